@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/player.h"
+
+class TRandom;
+
+// The menu items whose state the end of a game sets.
+enum class TMenuItem { CPULevel, HelpMenu, NewGame, StopGame };
+
+// Everything the rules must show or ask of the screen. The window implements
+// it over Qt; tests record the calls, whose order is part of the behaviour.
+class TGameView {
+ public:
+  virtual ~TGameView() = default;
+  // Repaint the whole table from the game's state.
+  virtual void Redraw() = 0;
+  // Draw card (1..41; 0 is the empty-place marker) at a player's place.
+  virtual void DrawSlot(uint16_t player, uint16_t slot, uint16_t card) = 0;
+  // Draw card (1..41) at a centre pile's place.
+  virtual void DrawPile(uint16_t pile, uint16_t card) = 0;
+  // Fill the Results dialog from the players' scores, centre it over the
+  // main window and show it modally.
+  virtual void ShowResults(uint16_t winner) = 0;
+  // Fill the Score dialog with each player's FinalScore, centre it, show it.
+  virtual void ShowScore() = 0;
+  // Ask "Continue Game ?"; true for Yes.
+  virtual bool AskContinue() = 0;
+  virtual void SetMenuEnabled(TMenuItem item, bool enabled) = 0;
+};
+
+// The table: four players, sixteen centre piles, the round and game state,
+// the human's drag and the rules both sides play by. Arrays are indexed from 1.
+class TGame {
+ public:
+  static constexpr uint16_t GameEndTotal = 100;
+
+  void Create(TGameView& view, TRandom& random);
+
+  void ResetScores();
+  void NewRound();
+  void EndRound(uint16_t winner);
+
+  // Lay a card on the centre; the mover has tested that it fits.
+  void StartPile(uint16_t player, uint16_t card);
+  void AddToPile(uint16_t player, uint16_t card, uint16_t pile);
+
+  // One computer player's move, and the timer tick that paces them.
+  void CpuMove(uint16_t player);
+  void TimerTick();
+  // Level 1 (slowest) to 10 (fastest).
+  void SetLevel(uint16_t level);
+
+  // The card a slot offers for play; NoCard for a used-up stock, which must
+  // never offer the card it last gave to the piles.
+  uint16_t OfferedCard(uint16_t player, uint16_t slot) const;
+  // The card a place shows on the table (0: the empty-place marker).
+  uint16_t ShownCard(uint16_t player, uint16_t slot) const;
+  // What the human's source place shows while its card is held.
+  uint16_t ShownUnderHeldCard() const;
+  // Whether a card 1..40 may go on the centre: a one, or a pile's successor.
+  bool Fits(uint16_t card) const;
+  // The highest-numbered pile whose top is card - 1; 0 if none.
+  uint16_t HighestPileFor(uint16_t card) const;
+  // Take the card a slot offers out of the player's places.
+  void TakeFromSlot(uint16_t player, uint16_t slot);
+  // The round-end test every mover makes after its move.
+  void CheckRoundEnd(uint16_t player);
+  int32_t FinalScore(uint16_t player) const;
+
+  uint16_t Piles[17] = {};  // [1..16]: top card, 0 not started, 41 closed
+  uint8_t PileCount = 0;
+  uint8_t Dragging = 0;
+  uint16_t DragX = 0;
+  uint16_t DragY = 0;
+  int16_t GrabX = 0;
+  int16_t GrabY = 0;
+  uint16_t DragCard = 0;
+  uint16_t DragSource = 0;
+  TPlayer Players[5];  // [1] the human, [2..4] the computer players
+  uint8_t Rounds = 0;
+  uint8_t GameOver = 0;
+  uint8_t CpuSlowness = 10;
+  uint8_t Running = 0;
+  uint8_t PendingCpuPlayer = 0;
+
+  TRandom& Random() { return *Rng; }
+
+ private:
+  TGameView* View = nullptr;
+  TRandom* Rng = nullptr;
+};

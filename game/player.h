@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+class TRandom;
+
+// Card index: (colour - 1) * 10 + value, colour 1 blue, 2 red, 3 green,
+// 4 yellow, value 1..10; 0 is no card, 41 a closed centre pile.
+constexpr uint16_t NoCard = 0;
+constexpr uint16_t ClosedPile = 41;
+constexpr bool IsOne(uint16_t card) { return card % 10 == 1; }
+constexpr bool IsTen(uint16_t card) { return card != 0 && card % 10 == 0; }
+
+// Slot numbers: a player's five places from which a card is played.
+enum : uint16_t { NoSlot = 0, StockSlot = 1, ReserveSlot = 2, Row1Slot = 3, Row2Slot = 4, Row3Slot = 5 };
+
+// One player's 40 cards, counters and scores. The arrays are indexed from 1,
+// as the counts beside them are; entries above a count keep cards that have
+// left and are never read as live.
+class TPlayer {
+ public:
+  void Create(uint8_t isComputer, TRandom& random);
+  void Clear();
+  void Deal();
+  void TurnStock();
+
+  uint8_t IsComputer = 0;
+  uint8_t Stock[28] = {};  // [1..27]
+  uint8_t StockCount = 27;
+  uint8_t StockPos = 1;
+  uint8_t Reserve[11] = {};  // [1..10], bottom first
+  uint8_t ReserveCount = 10;
+  uint8_t Row[4] = {};  // [1..3]
+  uint8_t CardsPlayed = 0;
+  uint8_t Penalty = 0;
+  int32_t Points = 0;
+  int32_t TotalPoints = 0;
+
+ private:
+  TRandom* Rng = nullptr;
+};

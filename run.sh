@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Build Quorvane (installing what it needs) and start it.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh run
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
+cmake --build build/release -j"$(nproc)" --target quorvane
+exec build/release/ui/quorvane "$@"

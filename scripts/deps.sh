@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Install the Debian packages a purpose needs, when any is missing.
+# Usage: scripts/deps.sh run|test|bench
+set -euo pipefail
+
+build=(cmake make g++ qt6-base-dev fonts-dejavu-core)
+case "${1:-run}" in
+  run) want=("${build[@]}") ;;
+  test) want=("${build[@]}" libgtest-dev libgmock-dev xvfb xdotool x11-utils) ;;
+  bench) want=("${build[@]}" libbenchmark-dev) ;;
+  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Build and run every test twice: a plain build, then one under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh test
+
+run_suite() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+  (cd "$dir" && ctest --output-on-failure -j"$(nproc)")
+}
+
+run_suite build/test
+# Qt's own libraries keep some allocations to exit; leaks are looked for in
+# our code by the plain run's tests, not here.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite build/asan -DQUORVANE_SANITIZE=ON
