@@ -1,0 +1,236 @@
+#include "game/game.h"
+
+#include <utility>
+
+#include "game/random.h"
+
+namespace {
+constexpr uint16_t PileSlots = 16;
+constexpr uint16_t HumanPlayer = 1;
+constexpr uint16_t LastPlayer = 4;
+constexpr uint16_t ComputerPlayers = 3;
+constexpr uint16_t HighestLevel = 10;
+
+constexpr uint16_t RowIndex(uint16_t slot) { return static_cast<uint16_t>(slot - Row1Slot + 1); }
+}  // namespace
+
+void TGame::Create(TGameView& view, TRandom& random) {
+  View = &view;
+  Rng = &random;
+  for (auto& pile : Piles) pile = NoCard;
+  PileCount = 0;
+  Dragging = 0;
+  DragX = 0;
+  DragY = 0;
+  GrabX = 0;
+  GrabY = 0;
+  DragCard = NoCard;
+  DragSource = NoSlot;
+  Rounds = 0;
+  GameOver = 0;
+  Running = 0;
+  PendingCpuPlayer = 0;
+  CpuSlowness = HighestLevel;
+  Players[HumanPlayer].Create(0, random);
+  for (uint16_t p = HumanPlayer + 1; p <= LastPlayer; ++p) Players[p].Create(1, random);
+}
+
+void TGame::ResetScores() {
+  Rounds = 0;
+  GameOver = 0;
+  for (uint16_t p = 1; p <= LastPlayer; ++p) {
+    TPlayer& player = Players[p];
+    player.CardsPlayed = 0;
+    player.Penalty = 0;
+    player.Points = 0;
+    player.TotalPoints = 0;
+  }
+}
+
+void TGame::NewRound() {
+  for (uint16_t p = 1; p <= LastPlayer; ++p) Players[p].Deal();
+  for (auto& pile : Piles) pile = NoCard;
+  PileCount = 0;
+  Running = 1;
+  Dragging = 0;
+  PendingCpuPlayer = 0;
+  View->Redraw();
+}
+
+void TGame::EndRound(uint16_t winner) {
+  // Stop first: the dialogs below run a nested event loop whose timer ticks
+  // must find the round over.
+  Running = 0;
+  Rounds = static_cast<uint8_t>(Rounds + 1);
+  View->Redraw();
+  for (uint16_t p = 1; p <= LastPlayer; ++p) {
+    TPlayer& player = Players[p];
+    player.Penalty = player.ReserveCount;
+    player.Points = int32_t{player.CardsPlayed} - 2 * int32_t{player.Penalty};
+    player.TotalPoints += player.Points;
+    if (player.TotalPoints >= int32_t{GameEndTotal}) GameOver = 1;
+  }
+  View->ShowResults(winner);
+  if (GameOver) {
+    View->ShowScore();
+  } else if (View->AskContinue()) {
+    NewRound();
+  } else {
+    GameOver = 1;
+  }
+  if (GameOver) {
+    View->SetMenuEnabled(TMenuItem::CPULevel, true);
+    View->SetMenuEnabled(TMenuItem::HelpMenu, true);
+    View->SetMenuEnabled(TMenuItem::NewGame, true);
+    View->SetMenuEnabled(TMenuItem::StopGame, false);
+  }
+}
+
+void TGame::StartPile(uint16_t player, uint16_t card) {
+  PileCount = static_cast<uint8_t>(PileCount + 1);
+  Piles[PileCount] = card;
+  View->DrawPile(PileCount, card);
+  Players[player].CardsPlayed = static_cast<uint8_t>(Players[player].CardsPlayed + 1);
+}
+
+void TGame::AddToPile(uint16_t player, uint16_t card, uint16_t pile) {
+  // A ten closes its pile; storing 41 instead of the ten also keeps the next
+  // colour's one from passing as its successor.
+  Piles[pile] = IsTen(card) ? ClosedPile : card;
+  View->DrawPile(pile, Piles[pile]);
+  Players[player].CardsPlayed = static_cast<uint8_t>(Players[player].CardsPlayed + 1);
+}
+
+void TGame::CpuMove(uint16_t player) {
+  TPlayer& mover = Players[player];
+  // Later candidates override earlier ones, so the preference runs from
+  // Row[1] down to the stock card.
+  static constexpr uint16_t Candidates[] = {StockSlot, ReserveSlot, Row3Slot, Row2Slot, Row1Slot};
+  uint16_t slot = NoSlot;
+  uint16_t card = NoCard;
+  for (const uint16_t candidate : Candidates) {
+    const uint16_t offered = OfferedCard(player, candidate);
+    if (offered != NoCard && Fits(offered)) {
+      slot = candidate;
+      card = offered;
+    }
+  }
+
+  if (slot == NoSlot) {
+    mover.TurnStock();
+  } else {
+    const uint16_t pile = IsOne(card) ? 0 : HighestPileFor(card);
+    TakeFromSlot(player, slot);
+    // The stock place of a computer shows its back whatever the stock holds,
+    // so a stock move draws nothing there.
+    if (slot >= Row1Slot) View->DrawSlot(player, slot, mover.Row[RowIndex(slot)]);
+    if (slot != StockSlot) View->DrawSlot(player, ReserveSlot, ShownCard(player, ReserveSlot));
+    if (IsOne(card)) {
+      StartPile(player, card);
+    } else {
+      AddToPile(player, card, pile);
+    }
+  }
+
+  CheckRoundEnd(player);
+  PendingCpuPlayer = 0;
+}
+
+void TGame::TimerTick() {
+  if (!Running) return;
+  const auto player = static_cast<uint16_t>(Rng->Random(ComputerPlayers) + 2);
+  if (Rng->Random(CpuSlowness) != 0) return;
+  if (Dragging) {
+    // Nothing may be drawn under the held card; the drag's next pointer move
+    // makes this move. Only the latest one is kept.
+    PendingCpuPlayer = static_cast<uint8_t>(player);
+    return;
+  }
+  CpuMove(player);
+}
+
+void TGame::SetLevel(uint16_t level) {
+  CpuSlowness = static_cast<uint8_t>(HighestLevel + 1 - level);
+}
+
+uint16_t TGame::OfferedCard(uint16_t player, uint16_t slot) const {
+  const TPlayer& p = Players[player];
+  switch (slot) {
+    case StockSlot:
+      // An empty stock still has Stock[1] set to the card it gave last, which
+      // already lies on a pile.
+      return p.StockCount == 0 ? NoCard : p.Stock[p.StockPos];
+    case ReserveSlot:
+      return p.ReserveCount == 0 ? NoCard : p.Reserve[p.ReserveCount];
+    case Row1Slot:
+    case Row2Slot:
+    case Row3Slot:
+      return p.Row[RowIndex(slot)];
+    default:
+      return NoCard;
+  }
+}
+
+uint16_t TGame::ShownCard(uint16_t player, uint16_t slot) const {
+  const TPlayer& p = Players[player];
+  if (slot == StockSlot && p.IsComputer) return ClosedPile;
+  return OfferedCard(player, slot);
+}
+
+uint16_t TGame::ShownUnderHeldCard() const {
+  const TPlayer& human = Players[HumanPlayer];
+  switch (DragSource) {
+    case StockSlot:
+      return ClosedPile;
+    case ReserveSlot:
+      return human.ReserveCount >= 2 ? human.Reserve[human.ReserveCount - 1] : NoCard;
+    default:
+      return NoCard;
+  }
+}
+
+bool TGame::Fits(uint16_t card) const {
+  if (card == NoCard || card >= ClosedPile) return false;
+  return IsOne(card) || HighestPileFor(card) != 0;
+}
+
+uint16_t TGame::HighestPileFor(uint16_t card) const {
+  // Ones start their own pile; without this test a one would match every
+  // pile not yet started.
+  if (card == NoCard || IsOne(card)) return 0;
+  for (uint16_t pile = PileSlots; pile >= 1; --pile) {
+    if (Piles[pile] + 1 == card) return pile;
+  }
+  return 0;
+}
+
+void TGame::TakeFromSlot(uint16_t player, uint16_t slot) {
+  TPlayer& p = Players[player];
+  switch (slot) {
+    case StockSlot:
+      // Park the card just above the new count, leaving the rest in place.
+      std::swap(p.Stock[p.StockPos], p.Stock[p.StockCount]);
+      p.StockCount = static_cast<uint8_t>(p.StockCount - 1);
+      p.TurnStock();
+      break;
+    case ReserveSlot:
+      p.ReserveCount = static_cast<uint8_t>(p.ReserveCount - 1);
+      break;
+    case Row1Slot:
+    case Row2Slot:
+    case Row3Slot:
+      p.Row[RowIndex(slot)] = p.Reserve[p.ReserveCount];
+      p.ReserveCount = static_cast<uint8_t>(p.ReserveCount - 1);
+      break;
+    default:
+      break;
+  }
+}
+
+void TGame::CheckRoundEnd(uint16_t player) {
+  if (Players[player].ReserveCount == 0) EndRound(player);
+}
+
+int32_t TGame::FinalScore(uint16_t player) const {
+  return Players[player].TotalPoints - 100 * int32_t{Rounds} + 2000;
+}
