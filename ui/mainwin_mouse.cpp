@@ -1,0 +1,110 @@
+// The human's hand: picking up a card with the left button, carrying it over
+// the table as a single sprite, dropping it on a pile, and turning the stock
+// with the right button.
+#include <QTimer>
+
+#include "display/layout.h"
+#include "ui/mainwin.h"
+
+namespace {
+
+// A place is hit one pixel beyond the card on the right and at the bottom.
+bool Hits(TPos place, int X, int Y) {
+  return place.x <= X && X <= place.x + CardWidth && place.y <= Y && Y <= place.y + CardHeight;
+}
+
+// Drops are judged on the held card's top-left corner.
+bool InDropZone(uint16_t x, uint16_t y) { return 1 <= x && x <= 611 && 81 <= y && y <= 329; }
+
+bool NearPile(uint16_t x, uint16_t y, TPos pile) {
+  return x + 25 >= pile.x && x <= pile.x + 25 && y + 25 >= pile.y && y <= pile.y + 25;
+}
+
+}  // namespace
+
+void TMainwin::TableMouseDown(Qt::MouseButton button, int X, int Y) {
+  if (button == Qt::LeftButton && Game.Running) {
+    // A card still in hand means its release never reached the table (the
+    // pointer was taken from us): send it home before anything else.
+    if (Game.Dragging) TablaeMouseUp(Qt::LeftButton, -1, -1);
+    Game.DragSource = NoSlot;
+    for (uint16_t slot = StockSlot; slot <= Row3Slot; ++slot)
+      if (Hits(SlotPos[1][slot], X, Y)) Game.DragSource = slot;
+    // A used-up stock offers nothing to pick up.
+    if (Game.DragSource != NoSlot && Game.OfferedCard(1, Game.DragSource) != NoCard) {
+      const TPos place = SlotPos[1][Game.DragSource];
+      Game.Dragging = 1;
+      Game.DragCard = Game.OfferedCard(1, Game.DragSource);
+      Display.DrawSlot(1, Game.DragSource, Game.ShownUnderHeldCard());
+      Game.GrabX = static_cast<int16_t>(X - place.x);
+      Game.GrabY = static_cast<int16_t>(Y - place.y);
+      Game.DragX = static_cast<uint16_t>(X - Game.GrabX);
+      Game.DragY = static_cast<uint16_t>(Y - Game.GrabY);
+      Display.ShowHeld(Game);
+    }
+  }
+  if (button == Qt::RightButton && Game.Running) {
+    TPlayer& human = Game.Players[1];
+    // An empty stock has nothing to turn, and the stock card in hand must
+    // stay the face-up card until it is dropped.
+    const bool stockInHand = Game.Dragging && Game.DragSource == StockSlot;
+    if (human.StockCount > 0 && !stockInHand) {
+      human.TurnStock();
+      Display.DrawSlot(1, StockSlot, Game.ShownCard(1, StockSlot));
+    }
+  }
+}
+
+void TMainwin::TableMouseMove(int X, int Y) {
+  if (!Game.Dragging) return;
+  Display.LiftHeld();
+  if (Game.PendingCpuPlayer != 0) {
+    Game.CpuMove(Game.PendingCpuPlayer);
+    SyncTimer();
+  }
+  if (!Game.Dragging) return;
+  Game.DragX = static_cast<uint16_t>(X - Game.GrabX);
+  Game.DragY = static_cast<uint16_t>(Y - Game.GrabY);
+  Display.ShowHeld(Game);
+}
+
+void TMainwin::TablaeMouseUp(Qt::MouseButton, int X, int Y) {
+  if (!Game.Dragging) return;
+  Display.LiftHeld();
+  Game.DragX = static_cast<uint16_t>(X - Game.GrabX);
+  Game.DragY = static_cast<uint16_t>(Y - Game.GrabY);
+
+  // Only a running round takes cards; a drag cut short by the round's end
+  // just lets go of its card.
+  bool accepted = false;
+  if (Game.Running && InDropZone(Game.DragX, Game.DragY)) {
+    if (IsOne(Game.DragCard)) {
+      Game.StartPile(1, Game.DragCard);
+      accepted = true;
+    } else {
+      uint16_t pile = 0;
+      for (uint16_t i = 1; i <= 16; ++i)
+        if (NearPile(Game.DragX, Game.DragY, PilePos[i])) pile = i;
+      if (pile != 0 && Game.DragCard == Game.Piles[pile] + 1) {
+        Game.AddToPile(1, Game.DragCard, pile);
+        accepted = true;
+      }
+    }
+  }
+
+  const uint16_t source = Game.DragSource;
+  if (accepted) {
+    Game.TakeFromSlot(1, source);
+    if (source == StockSlot) {
+      Display.DrawSlot(1, StockSlot, Game.ShownCard(1, StockSlot));
+    } else if (source >= Row1Slot) {
+      Display.DrawSlot(1, source, Game.ShownCard(1, source));
+      Display.DrawSlot(1, ReserveSlot, Game.ShownCard(1, ReserveSlot));
+    }
+  } else if (Game.Running) {
+    Display.DrawSlot(1, source, Game.DragCard);
+  }
+  Game.Dragging = 0;
+  Game.CheckRoundEnd(1);
+  SyncTimer();
+}
