@@ -28,6 +28,7 @@ class TTableDisplay {
 
   // The held card: ShowHeld saves the table at the game's DragX/DragY into
   // DragBackground and draws DragCard there; LiftHeld puts the table back.
+  // Showing a card that is already shown moves it.
   void ShowHeld(const TGame& game);
   void LiftHeld();
   bool HeldShown() const { return Held; }
@@ -38,8 +39,12 @@ class TTableDisplay {
   TBitmap DragBackground{45, 60};
 
  private:
+  TCard& Sprite(uint16_t card) { return card == 0 ? EmptyCard : Cards[card]; }
+  void Show(uint16_t x, uint16_t y, uint16_t card);
+
   const TPictures& Pictures;
   bool Held = false;
   uint16_t HeldX = 0;
   uint16_t HeldY = 0;
+  uint16_t HeldCard = 0;
 };

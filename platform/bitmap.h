@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,15 +26,21 @@ class TBitmap {
 
   int Width() const { return W; }
   int Height() const { return H; }
-  uint32_t Pixel(int x, int y) const { return Pixels[static_cast<size_t>(y * W + x)]; }
-  void SetPixel(int x, int y, uint32_t c) { Pixels[static_cast<size_t>(y * W + x)] = c | 0xff000000u; }
-  uint32_t* Row(int y) { return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(W); }
+  uint32_t Pixel(int x, int y) const { return Pixels[static_cast<std::size_t>(y * W + x)]; }
+  void SetPixel(int x, int y, uint32_t c) {
+    Pixels[static_cast<std::size_t>(y * W + x)] = c | 0xff000000u;
+  }
+  uint32_t* Row(int y) {
+    return Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
+  }
   const uint32_t* Row(int y) const {
-    return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(W);
+    return Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(W);
   }
   uint32_t* Data() { return Pixels.data(); }
   const uint32_t* Data() const { return Pixels.data(); }
-  bool operator==(const TBitmap& other) const = default;
+  // Same size and same pixels; which listener watches a bitmap is no part of
+  // its picture.
+  bool operator==(const TBitmap& other) const;
 
   TDamageListener* Listener = nullptr;  // only the table surface has one
 
@@ -47,6 +54,7 @@ enum TRop { SRCCOPY, SRCAND, SRCINVERT };
 
 // Combine a w x h rectangle of src at (sx, sy) into dst at (dx, dy). Whatever
 // lies outside either bitmap is clipped away, so a rectangle wholly outside
-// has no effect at all.
+// has no effect at all; a negative 16-bit position read as unsigned (65535 for
+// -1) lies far outside and draws nothing. src may be dst itself, overlapping.
 void BitBlt(TBitmap& dst, int dx, int dy, int w, int h, const TBitmap& src, int sx, int sy,
             TRop rop);
