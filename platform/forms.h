@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDialog>
+#include <QFont>
 #include <QSize>
 #include <QString>
 #include <functional>
 
-class QDialog;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 // Modal results, as the forms and the question box return them.
@@ -27,3 +30,33 @@ int ShowModal(QDialog& form);
 // The confirmation box: the text, title "Bestätigen", buttons "&Ja" and
 // "&Nein"; returns mrYes for Yes, anything else otherwise.
 int MessageDlg(QWidget* parent, const QString& text);
+
+// A font by the name the forms were designed with, at a character height in
+// pixels. Names missing here fall back to installed faces that fit the same
+// places, so the lookup never fails.
+QFont PlatformFont(const QString& family, int pixelSize, bool bold = false);
+
+// A dialog form: fixed client size, a title bar without buttons, the form
+// font. Neither Esc nor the window manager closes it; only its own buttons do.
+class TForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  TForm(QWidget* parent, const QString& caption, int clientWidth, int clientHeight);
+
+  void reject() override;
+
+ protected:
+  // A label at (x, y) that fits its text; with no font it takes its parent's.
+  static QLabel* NewLabel(QWidget* parent, const char* name, int x, int y, const QString& text);
+  static QLabel* NewLabel(QWidget* parent, const char* name, int x, int y, const QString& text,
+                          const QFont& font);
+  // The standard OK button: a green check mark left of "OK", pressed by Enter.
+  QPushButton* NewOkButton(int x, int y);
+};
+
+// Write a label's caption; the label keeps its left edge and fits the text.
+void SetCaption(QLabel& label, const QString& text);
+
+// The check mark of the OK buttons, drawn in code so it looks the same everywhere.
+QPixmap OkGlyph();

@@ -1,0 +1,134 @@
+#include "platform/forms.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+#include <utility>
+
+namespace {
+
+std::function<void()>& BeforeModalHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void RunBeforeModalHook() {
+  if (BeforeModalHook()) BeforeModalHook()();
+}
+
+}  // namespace
+
+QSize ScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().size() : QSize();
+}
+
+void CentreOver(QWidget& form, const QWidget& owner) {
+  const QRect o = owner.frameGeometry();
+  const QRect f = form.frameGeometry();
+  // Built-in division truncates toward zero, also when the form is the larger.
+  form.move(o.left() + (o.width() - f.width()) / 2, o.top() + (o.height() - f.height()) / 2);
+}
+
+void SetBeforeModalHook(std::function<void()> hook) { BeforeModalHook() = std::move(hook); }
+
+int ShowModal(QDialog& form) {
+  RunBeforeModalHook();
+  return form.exec();
+}
+
+int MessageDlg(QWidget* parent, const QString& text) {
+  RunBeforeModalHook();
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8("Bestätigen"), text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.button(QMessageBox::Yes)->setText("&Ja");
+  box.button(QMessageBox::No)->setText("&Nein");
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes ? mrYes : mrNo;
+}
+
+QFont PlatformFont(const QString& family, int pixelSize, bool bold) {
+  // The designed faces are rarely installed; each stand-in keeps the design's
+  // texts inside their places at the same pixel height. DejaVu is always there.
+  QStringList families{family};
+  QFont::StyleHint hint = QFont::SansSerif;
+  if (family == "MS Sans Serif" || family == "Arial") {
+    families << "Liberation Sans";
+  } else if (family == "Charlesworth") {
+    hint = QFont::Serif;
+    families << "DejaVu Serif";
+  }
+  families << (hint == QFont::Serif ? "DejaVu Serif" : "DejaVu Sans");
+  families.removeDuplicates();
+
+  QFont font;
+  font.setFamilies(families);
+  font.setStyleHint(hint);
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+QPixmap OkGlyph() {
+  QPixmap glyph(16, 16);
+  glyph.fill(Qt::transparent);
+  QPainter p(&glyph);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath tick;
+  tick.moveTo(1.5, 8.5);
+  tick.lineTo(4.5, 5.5);
+  tick.lineTo(6.5, 8.0);
+  tick.lineTo(12.5, 1.5);
+  tick.lineTo(15.0, 4.0);
+  tick.lineTo(6.5, 13.5);
+  tick.closeSubpath();
+  p.setPen(QPen(QColor(0, 80, 0), 1.0));
+  p.setBrush(QColor(0, 160, 0));
+  p.drawPath(tick);
+  return glyph;
+}
+
+void SetCaption(QLabel& label, const QString& text) {
+  label.setText(text);
+  label.adjustSize();
+}
+
+TForm::TForm(QWidget* parent, const QString& caption, int clientWidth, int clientHeight)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setWindowTitle(caption);
+  setFixedSize(clientWidth, clientHeight);
+  setFont(PlatformFont("MS Sans Serif", 11));
+}
+
+void TForm::reject() {}
+
+QLabel* TForm::NewLabel(QWidget* parent, const char* name, int x, int y, const QString& text) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->move(x, y);
+  SetCaption(*label, text);
+  return label;
+}
+
+QLabel* TForm::NewLabel(QWidget* parent, const char* name, int x, int y, const QString& text,
+                        const QFont& font) {
+  QLabel* label = NewLabel(parent, name, x, y, text);
+  label->setFont(font);
+  label->adjustSize();
+  return label;
+}
+
+QPushButton* TForm::NewOkButton(int x, int y) {
+  auto* ok = new QPushButton(QIcon(OkGlyph()), "OK", this);
+  ok->setObjectName("OK");
+  ok->setGeometry(x, y, 75, 25);
+  ok->setDefault(true);
+  return ok;
+}

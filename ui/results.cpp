@@ -1,0 +1,82 @@
+#include "ui/results.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <tuple>
+
+namespace {
+
+using TPlayerBox =
+    std::tuple<QGroupBox*, QLabel*, QLabel*, QLabel*, QLabel*, QLabel*, QLabel*, QLabel*, QLabel*>;
+
+}  // namespace
+
+TResults::TResults(QWidget* parent) : TForm(parent, "Results", 430, 344) {
+  // Made first, Continue leads the tab order and the boxes follow in turn;
+  // as the one control that takes focus, it has it when the dialog opens.
+  Continue = new QPushButton("Continue", this);
+  Continue->setObjectName("Continue");
+  Continue->setGeometry(176, 312, 83, 25);
+  Continue->setDefault(true);
+  connect(Continue, &QPushButton::clicked, this, &TResults::ContinueClick);
+
+  const QFont headline = PlatformFont("Quicksilver", 19);
+  Label1 = NewLabel(this, "Label1", 120, 8, "Player ", headline);
+  Winner = NewLabel(this, "Winner", 192, 8, "1", headline);
+  Label2 = NewLabel(this, "Label2", 208, 8, "has Quorvane", headline);
+
+  // Every box has the same eight labels; the caption labels are numbered on
+  // from box to box, the value labels carry the player's number.
+  int caption = 3;
+  const auto box = [&](int x, int y, const char* title, int player) {
+    auto* group = new QGroupBox(title, this);
+    group->setObjectName(QString("GroupBox%1").arg(player));
+    group->setGeometry(x, y, 201, 121);
+    group->setFont(PlatformFont("MS Sans Serif", 13));
+    const auto name = [&](const char* stem) { return QString("%1%2").arg(stem).arg(player); };
+    const auto label = [&](int top, const QString& text) {
+      return NewLabel(group, qPrintable(QString("Label%1").arg(caption++)), 16, top, text);
+    };
+    const auto value = [&](const char* stem, int top) {
+      return NewLabel(group, qPrintable(name(stem)), 112, top, ":");
+    };
+    QLabel* cards = label(24, "Cards");
+    QLabel* penalty = label(48, "Penalty");
+    QLabel* points = label(72, "Points");
+    QLabel* total = label(96, "Total Points");
+    return TPlayerBox{group,
+                      cards,
+                      penalty,
+                      points,
+                      total,
+                      value("Cards", 24),
+                      value("Penalty", 48),
+                      value("Points", 72),
+                      value("TotalPoints", 96)};
+  };
+  std::tie(GroupBox1, Label3, Label4, Label5, Label6, Cards1, Penalty1, Points1, TotalPoints1) =
+      box(8, 48, "Human", 1);
+  std::tie(GroupBox2, Label7, Label8, Label9, Label10, Cards2, Penalty2, Points2, TotalPoints2) =
+      box(224, 48, "CPU 1", 2);
+  std::tie(GroupBox3, Label11, Label12, Label13, Label14, Cards3, Penalty3, Points3, TotalPoints3) =
+      box(8, 176, "CPU 2", 3);
+  std::tie(GroupBox4, Label15, Label16, Label17, Label18, Cards4, Penalty4, Points4, TotalPoints4) =
+      box(224, 176, "CPU 3", 4);
+}
+
+void TResults::Fill(uint16_t winner, std::span<const int32_t, 4> cards,
+                    std::span<const int32_t, 4> penalty, std::span<const int32_t, 4> points,
+                    std::span<const int32_t, 4> totals) {
+  SetCaption(*Winner, QString::number(winner));
+  QLabel* const labels[4][4] = {{Cards1, Penalty1, Points1, TotalPoints1},
+                                {Cards2, Penalty2, Points2, TotalPoints2},
+                                {Cards3, Penalty3, Points3, TotalPoints3},
+                                {Cards4, Penalty4, Points4, TotalPoints4}};
+  for (size_t i = 0; i < 4; ++i) {
+    const int32_t values[4] = {cards[i], penalty[i], points[i], totals[i]};
+    for (size_t j = 0; j < 4; ++j) SetCaption(*labels[i][j], ": " + QString::number(values[j]));
+  }
+}
+
+void TResults::ContinueClick() { done(mrYes); }
