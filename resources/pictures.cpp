@@ -1,31 +1,283 @@
 #include "resources/pictures.h"
 
-// Placeholder pictures: the exact mask and flat colours.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "resources/glyphs.h"
+#include "resources/noise.h"
+
 namespace {
+
+constexpr int TileW = 45;
+constexpr int TileH = 60;
+
+// White pixels at each end of the top seven rows; the bottom rows mirror them.
 constexpr int CornerRuns[7] = {7, 5, 3, 2, 2, 1, 1};
+
 bool InCorner(int x, int y) {
-  const int r = y < 7 ? y : (y >= 53 ? 59 - y : -1);
+  const int r = y < 7 ? y : (y >= TileH - 7 ? TileH - 1 - y : -1);
   if (r < 0) return false;
-  return x < CornerRuns[r] || x >= 45 - CornerRuns[r];
+  return x < CornerRuns[r] || x >= TileW - CornerRuns[r];
 }
-void FillTile(TBitmap& b, int ox, int oy, uint32_t c) {
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 45; ++x) b.SetPixel(ox + x, oy + y, InCorner(x, y) ? Black : c);
+
+// The face's rounded frame: columns 2 to 42, rows 2 to 57, its corners
+// quarter ellipses 7 wide and 8 high around (9, 10), (35, 10), (9, 49) and
+// (35, 49), so the straight sides run exactly over those spans.
+bool InFrame(int x, int y) {
+  if (x < 2 || x > 42 || y < 2 || y > 57) return false;
+  const int dx = x < 9 ? 9 - x : (x > 35 ? x - 35 : 0);
+  const int dy = y < 10 ? 10 - y : (y > 49 ? y - 49 : 0);
+  // (dx / 7)^2 + (dy / 8)^2 <= 1, with a little slack so the arc meets
+  // the straight sides without a step.
+  return dx * dx * 64 + dy * dy * 49 <= 64 * 49 + 40;
 }
+
+bool OnFrame(int x, int y) {
+  return InFrame(x, y) &&
+         !(InFrame(x - 1, y) && InFrame(x + 1, y) && InFrame(x, y - 1) && InFrame(x, y + 1));
+}
+
+// Rows of the upper numeral; the lower one is the upper turned about
+// (22, 30), which maps row 9 to 51 and keeps the divider on row 30.
+constexpr int NumeralTop = 9;
+constexpr int TurnX = TileW - 1;
+constexpr int TurnY = 60;
+constexpr int TenGap = 5;
+
+void DrawNumeral(std::array<std::array<bool, TileW>, TileH>& ink, int value) {
+  std::vector<TGlyph> glyphs;
+  if (value == 10) {
+    glyphs = {CardDigit(1), CardDigit(0)};
+  } else {
+    glyphs = {CardDigit(value)};
+  }
+  int width = 0;
+  for (const TGlyph& g : glyphs) width += g.Width();
+  width += TenGap * (static_cast<int>(glyphs.size()) - 1);
+  int left = (TileW - width) / 2;
+  for (const TGlyph& g : glyphs) {
+    for (int y = 0; y < g.Height(); ++y) {
+      for (int x = 0; x < g.Width(); ++x) {
+        if (!g.Ink(x, y)) continue;
+        const int tx = left + x;
+        const int ty = NumeralTop + y;
+        ink[static_cast<size_t>(ty)][static_cast<size_t>(tx)] = true;
+        ink[static_cast<size_t>(TurnY - ty)][static_cast<size_t>(TurnX - tx)] = true;
+      }
+    }
+    left += g.Width() + TenGap;
+  }
+}
+
+void DrawFace(TBitmap& sheet, int ox, int oy, uint32_t body, int value) {
+  std::array<std::array<bool, TileW>, TileH> ink{};
+  for (int y = 0; y < TileH; ++y) {
+    for (int x = 0; x < TileW; ++x) {
+      ink[static_cast<size_t>(y)][static_cast<size_t>(x)] =
+          InCorner(x, y) || OnFrame(x, y) || (y == 30 && x >= 2 && x <= 42);
+    }
+  }
+  DrawNumeral(ink, value);
+  for (int y = 0; y < TileH; ++y) {
+    for (int x = 0; x < TileW; ++x) {
+      sheet.SetPixel(ox + x, oy + y,
+                     ink[static_cast<size_t>(y)][static_cast<size_t>(x)] ? Black : body);
+    }
+  }
+}
+
+constexpr int BackShades = 29;
+
+uint32_t BackShade(int i) {
+  const uint32_t light = static_cast<uint32_t>((243 * i + 14) / 28);
+  const uint32_t blue = static_cast<uint32_t>(102 + (153 * i + 14) / 28);
+  return Rgb(light, light, blue);
+}
+
+int Triangle(int64_t phase) {
+  const int64_t f = phase & (2 * Noise::One - 1);
+  return static_cast<int>(f < Noise::One ? f : 2 * Noise::One - f);
+}
+
+// Marble: light veins where a wave across the card, bent by turbulence,
+// peaks; a finer noise mottles the stone between them.
+int MarbleRaw(int x, int y) {
+  constexpr uint32_t Seed = 0x51a7e;
+  const int64_t turbulence =
+      Noise::Fractal(int64_t{x} * Noise::One / 16, int64_t{y} * Noise::One / 16, 4, Seed);
+  const int64_t phase = (int64_t{x} * 2 + int64_t{y}) * Noise::One / 22 + turbulence * 4;
+  const int64_t wave = Triangle(phase);
+  const int64_t vein = wave * wave / Noise::One * wave / Noise::One;
+  const int64_t mottle =
+      Noise::Fractal(int64_t{x} * Noise::One / 4, int64_t{y} * Noise::One / 4, 2, Seed + 7);
+  return static_cast<int>(vein * 3 + mottle);
+}
+
+void DrawBack(TBitmap& back) {
+  int lo = INT32_MAX;
+  int hi = INT32_MIN;
+  std::array<std::array<int, TileW>, TileH> raw{};
+  for (int y = 0; y < TileH; ++y) {
+    for (int x = 0; x < TileW; ++x) {
+      const int v = MarbleRaw(x, y);
+      raw[static_cast<size_t>(y)][static_cast<size_t>(x)] = v;
+      if (InCorner(x, y)) continue;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  // Stretch over the shape so both the darkest and the lightest shade occur.
+  for (int y = 0; y < TileH; ++y) {
+    for (int x = 0; x < TileW; ++x) {
+      const int v = raw[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      const int i = static_cast<int>(int64_t{v - lo} * (BackShades - 1) * 2 / (hi - lo) + 1) / 2;
+      back.SetPixel(x, y, InCorner(x, y) ? Black : BackShade(i));
+      back.SetPixel(TileW + x, y, InCorner(x, y) ? Black : FeltColour);
+    }
+  }
+}
+
+// ---- The table ----
+
+constexpr int TableW = 612;
+constexpr int TableH = 414;
+constexpr int UpperBandTop = 106;
+constexpr int UpperBandBottom = 114;
+constexpr int LowerBandTop = 288;
+constexpr int LowerBandBottom = 297;
+constexpr int PostLeft = 301;
+constexpr int PostRight = 312;
+constexpr int SplitX = 307;  // first column in the right-hand players' colours
+
+// A shade between a player's darkest and lightest band colour, t in [0, One].
+using TShade = uint32_t (*)(int64_t t);
+uint32_t Mix(int64_t from, int64_t to, int64_t t) {
+  return static_cast<uint32_t>(from + ((to - from) * t + Noise::One / 2) / Noise::One);
+}
+uint32_t HumanShade(int64_t t) { return Rgb(Mix(0, 51, t), Mix(103, 204, t), 51); }
+uint32_t Cpu1Shade(int64_t t) {
+  const uint32_t rg = Mix(103, 255, t);
+  return Rgb(rg, rg, Mix(0, 51, t));
+}
+uint32_t Cpu2Shade(int64_t t) { return Rgb(0, Mix(18, 254, t), 255); }
+uint32_t Cpu3Shade(int64_t t) { return Rgb(Mix(204, 255, t), Mix(0, 152, t), Mix(0, 51, t)); }
+
+// Speckle: single bright and dark grains over a slow mottle, the band a
+// little darker at its rims so it reads as a raised strip.
+int64_t Speckle(int x, int y, int across, int width, uint32_t seed) {
+  const int64_t mottle =
+      Noise::Fractal(int64_t{x} * Noise::One / 7, int64_t{y} * Noise::One / 7, 3, seed);
+  const int64_t grain = Noise::Hash(x, y, seed + 1) % Noise::One;
+  const int edge = std::min(across, width - 1 - across);
+  const int64_t rim = edge == 0 ? Noise::One / 3 : (edge == 1 ? Noise::One / 8 : 0);
+  const int64_t t = (mottle * 3 + grain * 2) / 5 * 3 / 2 - Noise::One / 4 - rim;
+  return std::clamp<int64_t>(t, 0, Noise::One);
+}
+
+void DrawBands(TBitmap& table) {
+  for (int y = 0; y < TableH; ++y) {
+    const bool upperBand = y >= UpperBandTop && y <= UpperBandBottom;
+    const bool lowerBand = y >= LowerBandTop && y <= LowerBandBottom;
+    const bool upperPost = y < UpperBandTop;
+    const bool lowerPost = y > LowerBandBottom;
+    for (int x = 0; x < TableW; ++x) {
+      const bool post = x >= PostLeft && x <= PostRight;
+      if (!(upperBand || lowerBand || (post && (upperPost || lowerPost)))) continue;
+      const bool upper = upperBand || (upperPost && !lowerBand);
+      const bool left = x < SplitX;
+      const TShade shade = upper ? (left ? HumanShade : Cpu1Shade) : (left ? Cpu2Shade : Cpu3Shade);
+      int across = 0;
+      int width = 0;
+      if (upperBand) {
+        across = y - UpperBandTop;
+        width = UpperBandBottom - UpperBandTop + 1;
+      } else if (lowerBand) {
+        across = y - LowerBandTop;
+        width = LowerBandBottom - LowerBandTop + 1;
+      } else {
+        across = x - PostLeft;
+        width = PostRight - PostLeft + 1;
+      }
+      const uint32_t seed = upper ? (left ? 11u : 12u) : (left ? 13u : 14u);
+      table.SetPixel(x, y, shade(Speckle(x, y, across, width, seed)));
+    }
+  }
+}
+
+constexpr int PlateW = 108;
+constexpr int PlateH = 25;
+constexpr int Notch = 5;
+constexpr uint32_t LetterColour = Rgb(48, 24, 0);
+
+bool InPlate(int x, int y) {
+  if (x < 0 || x >= PlateW || y < 0 || y >= PlateH) return false;
+  const bool middleRows = y >= Notch && y < PlateH - Notch;
+  return middleRows || (x >= Notch && x < PlateW - Notch);
+}
+
+bool OnPlateEdge(int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (!InPlate(x + dx, y + dy)) return true;
+  return false;
+}
+
+void DrawPlate(TBitmap& table, int left, int top, std::string_view label, uint32_t seed) {
+  int textW = -LetterGap;
+  for (char c : label) textW += PlateLetter(c).Width() + LetterGap;
+  std::array<std::array<bool, PlateW>, PlateH> ink{};
+  int pen = (PlateW - textW) / 2;
+  const int textTop = (PlateH - LetterHeight) / 2;
+  for (char c : label) {
+    const TGlyph g = PlateLetter(c);
+    for (int y = 0; y < g.Height(); ++y)
+      for (int x = 0; x < g.Width(); ++x)
+        if (g.Ink(x, y)) ink[static_cast<size_t>(textTop + y)][static_cast<size_t>(pen + x)] = true;
+    pen += g.Width() + LetterGap;
+  }
+  for (int y = 0; y < PlateH; ++y) {
+    for (int x = 0; x < PlateW; ++x) {
+      if (!InPlate(x, y)) continue;
+      uint32_t c = 0;
+      if (OnPlateEdge(x, y)) {
+        c = Black;
+      } else if (ink[static_cast<size_t>(y)][static_cast<size_t>(x)]) {
+        c = LetterColour;
+      } else {
+        const int64_t mottle = Noise::Fractal(int64_t{left + x} * Noise::One / 6,
+                                              int64_t{top + y} * Noise::One / 6, 3, seed);
+        const int64_t grain = Noise::Hash(left + x, top + y, seed + 1) % Noise::One;
+        const int64_t t =
+            std::clamp<int64_t>((mottle * 2 + grain) / 3 * 2 - Noise::One / 2, 0, Noise::One);
+        c = Rgb(255, Mix(160, 215, t), Mix(15, 30, t));
+      }
+      table.SetPixel(left + x, top + y, c);
+    }
+  }
+}
+
 }  // namespace
 
 TPictures MakePictures() {
   TPictures p;
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 45; ++x) p.Mask.SetPixel(x, y, InCorner(x, y) ? White : Black);
-  const uint32_t body[4] = {Rgb(85, 0, 255), Rgb(255, 0, 4), Rgb(0, 172, 29), Rgb(236, 244, 0)};
+  for (int y = 0; y < TileH; ++y)
+    for (int x = 0; x < TileW; ++x) p.Mask.SetPixel(x, y, InCorner(x, y) ? White : Black);
+
+  const uint32_t bodies[4] = {Rgb(85, 0, 255), Rgb(255, 0, 4), Rgb(0, 172, 29), Rgb(236, 244, 0)};
   for (int r = 0; r < 4; ++r)
-    for (int v = 0; v < 10; ++v) FillTile(p.CardImages, v * 45, r * 60, body[r]);
-  FillTile(p.Back, 0, 0, Rgb(0, 0, 102));
-  FillTile(p.Back, 45, 0, FeltColour);
-  for (int y = 0; y < 414; ++y)
-    for (int x = 0; x < 612; ++x) p.TableImage.SetPixel(x, y, FeltColour);
+    for (int v = 1; v <= 10; ++v) DrawFace(p.CardImages, (v - 1) * TileW, r * TileH, bodies[r], v);
+
+  DrawBack(p.Back);
+
+  for (int y = 0; y < TableH; ++y)
+    for (int x = 0; x < TableW; ++x) p.TableImage.SetPixel(x, y, FeltColour);
+  DrawBands(p.TableImage);
+  DrawPlate(p.TableImage, 90, 100, "Human", 21);
+  DrawPlate(p.TableImage, 411, 99, "CPU 1", 22);
+  DrawPlate(p.TableImage, 90, 280, "CPU 2", 23);
+  DrawPlate(p.TableImage, 411, 280, "CPU 3", 24);
   return p;
 }
-
-TBitmap MakeIcon(int size) { return TBitmap(size, size, Rgb(0, 0, 255)); }

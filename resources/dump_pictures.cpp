@@ -1,0 +1,45 @@
+// Writes the built-in pictures and the icon as PNG files, to look at them and
+// to install the icon: quorvane-pictures [directory]
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <cstdio>
+#include <cstring>
+
+#include "resources/pictures.h"
+
+namespace {
+
+QImage ToImage(const TBitmap& b, int zoom = 1) {
+  QImage image(b.Width() * zoom, b.Height() * zoom, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) row[x] = b.Pixel(x / zoom, y / zoom);
+  }
+  return image;
+}
+
+bool Save(const QDir& dir, const QString& name, const TBitmap& b, int zoom = 1) {
+  const QString path = dir.filePath(name);
+  if (ToImage(b, zoom).save(path, "PNG")) return true;
+  std::fprintf(stderr, "quorvane-pictures: cannot write %s\n", path.toLocal8Bit().constData());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QDir dir(QString::fromLocal8Bit(argc > 1 ? argv[1] : "/tmp/quorvane-pictures"));
+  if (!dir.mkpath(".")) {
+    std::fprintf(stderr, "quorvane-pictures: cannot create %s\n",
+                 dir.path().toLocal8Bit().constData());
+    return 1;
+  }
+  const TPictures p = MakePictures();
+  bool ok = Save(dir, "table.png", p.TableImage) && Save(dir, "cards.png", p.CardImages) &&
+            Save(dir, "mask.png", p.Mask) && Save(dir, "back.png", p.Back);
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    ok = ok && Save(dir, QString("icon-%1.png").arg(size), MakeIcon(size));
+  ok = ok && Save(dir, "icon-32-x8.png", MakeIcon(32), 8);
+  return ok ? 0 : 1;
+}
