@@ -10,7 +10,7 @@ constexpr uint8_t FullReserve = 10;
 constexpr uint8_t CardsPerDeck = 40;
 // Stock turns show every third card; a pass that runs off the end reshuffles.
 constexpr uint8_t TurnStep = 3;
-constexpr int ShufflePasses = 6;
+constexpr int ExchangesPerCard = 6;
 }  // namespace
 
 void TPlayer::Create(uint8_t isComputer, TRandom& random) {
@@ -39,8 +39,8 @@ void TPlayer::Deal() {
   StockPos = FullStock;
   ReserveCount = FullReserve;
   for (uint8_t card = 1; card <= CardsPerDeck; ++card) {
-    // Draw again until the place is free: the layout stays uniform over all
-    // 40! arrangements, at the price of a few wasted draws near the end.
+    // Draw again until the place is free: every arrangement stays equally
+    // likely, at the price of many wasted draws as the places fill up.
     for (;;) {
       const uint32_t r = Rng->Random(CardsPerDeck);
       uint8_t* place;
@@ -67,7 +67,7 @@ void TPlayer::TurnStock() {
   StockPos = 1;
   // Only Stock[1..StockCount] is shuffled: the cards parked above the count
   // are already on the piles and must stay out of play.
-  const int exchanges = ShufflePasses * StockCount;
+  const int exchanges = ExchangesPerCard * StockCount;
   for (int i = 0; i < exchanges; ++i) {
     const uint32_t j = Rng->Random(StockCount) + 1;
     std::swap(Stock[j], Stock[1]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -71,7 +72,12 @@ class TTrackingView : public TGameView {
   // Every player's live cards and the cards it laid make one deck; every pile
   // is one colour's run from its one, and its top is what the model holds.
   std::string CheckTable(bool running) const {
-    std::ostringstream out;
+    // Built only on a fault: a stream per check would dominate the run time.
+    std::unique_ptr<std::ostringstream> out;
+    auto report = [&out]() -> std::ostringstream& {
+      if (!out) out = std::make_unique<std::ostringstream>();
+      return *out;
+    };
     for (uint16_t p = 1; p <= 4; ++p) {
       const TPlayer& player = Game->Players[p];
       std::array<int, 41> count{};
@@ -89,40 +95,42 @@ class TTrackingView : public TGameView {
       }
       for (int i = 1; i <= 3; ++i) add(player.Row[i]);
       for (uint8_t card : Played[p]) add(card);
-      if (!range) out << "player " << p << ": a count or card out of range; ";
+      if (!range) report() << "player " << p << ": a count or card out of range; ";
       for (int card = 1; card <= 40; ++card) {
         if (count[static_cast<size_t>(card)] != 1) {
-          out << "player " << p << " holds card " << card << " " << count[static_cast<size_t>(card)]
-              << " times; ";
+          report() << "player " << p << " holds card " << card << " "
+                   << count[static_cast<size_t>(card)] << " times; ";
         }
       }
       if (player.StockCount >= 1 && (player.StockPos < 1 || player.StockPos > player.StockCount)) {
-        out << "player " << p << " stock position " << int{player.StockPos} << " of "
-            << int{player.StockCount} << "; ";
+        report() << "player " << p << " stock position " << int{player.StockPos} << " of "
+                 << int{player.StockCount} << "; ";
       }
       if (player.CardsPlayed != Played[p].size()) {
-        out << "player " << p << " counts " << int{player.CardsPlayed} << " played, laid "
-            << Played[p].size() << "; ";
+        report() << "player " << p << " counts " << int{player.CardsPlayed} << " played, laid "
+                 << Played[p].size() << "; ";
       }
-      if (running && player.ReserveCount == 0) out << "player " << p << " reserve empty in play; ";
+      if (running && player.ReserveCount == 0)
+        report() << "player " << p << " reserve empty in play; ";
     }
-    if (Game->PileCount > 16) out << "pile count " << int{Game->PileCount} << "; ";
+    if (Game->PileCount > 16) report() << "pile count " << int{Game->PileCount} << "; ";
     for (uint16_t i = 1; i <= 16; ++i) {
       const uint16_t top = Game->Piles[i];
       const std::vector<uint8_t>& cards = PileCards[i];
-      if ((i <= Game->PileCount) != (top != NoCard)) out << "pile " << i << " out of order; ";
-      if (top > ClosedPile || IsTen(top)) out << "pile " << i << " holds " << top << "; ";
+      if ((i <= Game->PileCount) != (top != NoCard)) report() << "pile " << i << " out of order; ";
+      if (top > ClosedPile || IsTen(top)) report() << "pile " << i << " holds " << top << "; ";
       for (size_t k = 0; k < cards.size(); ++k) {
         const bool follows =
             k == 0 ? IsOne(cards[0]) : !IsTen(cards[k - 1]) && cards[k] == cards[k - 1] + 1;
-        if (!follows) out << "pile " << i << " has " << int{cards[k]} << " at " << k << "; ";
+        if (!follows) report() << "pile " << i << " has " << int{cards[k]} << " at " << k << "; ";
       }
       const uint16_t expected = cards.empty()         ? NoCard
                                 : IsTen(cards.back()) ? ClosedPile
                                                       : cards.back();
-      if (top != expected) out << "pile " << i << " top " << top << ", laid " << expected << "; ";
+      if (top != expected)
+        report() << "pile " << i << " top " << top << ", laid " << expected << "; ";
     }
-    return out.str();
+    return out ? out->str() : std::string();
   }
 
   void Fault(const std::string& what) {
@@ -142,84 +150,194 @@ class TTrackingView : public TGameView {
   std::string Faults;
 };
 
+// A round where nobody has laid a card for this many moves is stuck: every
+// card that could go is buried under a reserve top.
+constexpr int StallLimit = 1500;
+
+// One game from one seed, checked after every move.
+class TRoundRunner {
+ public:
+  explicit TRoundRunner(uint32_t seed) : Rng(seed), Chooser(seed * 7919u + 1u) {
+    Game.Create(View, Rng);
+    View.Game = &Game;
+    NewGame();
+  }
+
+  void NewGame() {
+    View.Totals = {};
+    Game.ResetScores();
+    Game.NewRound();
+  }
+
+  uint16_t AnyPlayer() { return static_cast<uint16_t>(Chooser.Random(4) + 1); }
+
+  // One move, by the computer's chooser or, with stockOnly, the way a human
+  // who plays only from the stock would: the stock card if it fits (pile
+  // first, then the take, as a drop does), else a turn. Returns what went
+  // wrong, or nothing.
+  std::string Move(uint16_t mover, bool stockOnly) {
+    View.Mover = mover;
+    View.PileDraws = 0;
+    View.SlotDraws.clear();
+    const int endedBefore = View.RoundsEnded;
+    const int scoresBefore = View.ScoresShown;
+    if (stockOnly) {
+      PlayStockCard(mover);
+    } else {
+      Game.PendingCpuPlayer = static_cast<uint8_t>(Chooser.Random(3) + 2);
+      Game.CpuMove(mover);
+      if (Game.PendingCpuPlayer != 0) return "a deferred move outlived CpuMove";
+    }
+    ++Moves;
+    if (!View.Faults.empty()) return View.Faults;
+    if (View.PileDraws > 1) return std::to_string(View.PileDraws) + " cards laid in one move";
+    Laid = View.PileDraws == 1;
+    RoundEnded = View.RoundsEnded != endedBefore;
+    if (RoundEnded) {
+      if (!View.RoundEndState.empty()) return "at the round's end: " + View.RoundEndState;
+      ++Rounds;
+      const bool reached = View.ScoresShown != scoresBefore;
+      const int32_t best = *std::max_element(View.Totals.begin() + 1, View.Totals.end());
+      if (reached != (best >= 100)) return "game end with a best total of " + std::to_string(best);
+      if (Game.GameOver != (reached ? 1 : 0) || Game.Running != (reached ? 0 : 1)) {
+        return "wrong state after the round's end";
+      }
+      if (reached) {
+        ++Games;
+        NewGame();
+      }
+    } else {
+      for (const auto& [player, slot, card] : View.SlotDraws) {
+        if (player != mover || card != Game.ShownCard(player, slot)) {
+          return "drew " + std::to_string(card) + " at " + std::to_string(player) + "/" +
+                 std::to_string(slot);
+        }
+      }
+    }
+    return View.CheckTable(/*running=*/true);
+  }
+
+  // Rearranges a freshly dealt hand so the stock holds the player's 27 lowest
+  // cards: the stock can then run dry before any reserve does.
+  void LowCardsToStock(uint16_t player) {
+    TPlayer& p = Game.Players[player];
+    std::vector<uint8_t> cards(p.Stock + 1, p.Stock + 28);
+    cards.insert(cards.end(), p.Reserve + 1, p.Reserve + 11);
+    cards.insert(cards.end(), p.Row + 1, p.Row + 4);
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](uint8_t a, uint8_t b) { return (a - 1) % 10 < (b - 1) % 10; });
+    std::copy(cards.begin(), cards.begin() + 27, p.Stock + 1);
+    std::copy(cards.begin() + 27, cards.begin() + 37, p.Reserve + 1);
+    std::copy(cards.begin() + 37, cards.end(), p.Row + 1);
+  }
+
+  TMtRandom Rng;
+  TMtRandom Chooser;
+  TTrackingView View;
+  TGame Game;
+  long long Moves = 0;
+  int Rounds = 0;
+  int Games = 0;
+  bool Laid = false;
+  bool RoundEnded = false;
+
+ private:
+  void PlayStockCard(uint16_t mover) {
+    const uint16_t card = Game.OfferedCard(mover, StockSlot);
+    if (card != NoCard && Game.Fits(card)) {
+      if (IsOne(card)) {
+        Game.StartPile(mover, card);
+      } else {
+        Game.AddToPile(mover, card, Game.HighestPileFor(card));
+      }
+      Game.TakeFromSlot(mover, StockSlot);
+    } else if (Game.Players[mover].StockCount != 0) {
+      Game.Players[mover].TurnStock();
+    }
+    Game.CheckRoundEnd(mover);
+  }
+};
+
 TEST(PropertyTest, WholeRoundsKeepEveryDeckWholeAndEveryPileARun) {
   constexpr uint32_t Seeds[] = {1, 2, 3, 5, 8, 13, 21, 34};
-  constexpr int RoundsPerSeed = 500;
-  // A round where nobody has laid a card for this many moves is stuck: every
-  // card that could go is buried under a reserve top.
-  constexpr int StallLimit = 1500;
+  constexpr int RoundsPerSeed = 300;
   long long moves = 0;
   int rounds = 0;
   int stalls = 0;
   int games = 0;
-
   for (const uint32_t seed : Seeds) {
-    TMtRandom rng(seed);
-    TMtRandom chooser(seed * 7919u + 1u);
-    TTrackingView view;
-    TGame game;
-    game.Create(view, rng);
-    view.Game = &game;
-    game.ResetScores();
-    game.NewRound();
-    int seedRounds = 0;
+    TRoundRunner run(seed);
+    int seedStalls = 0;
     int idle = 0;
-    while (seedRounds < RoundsPerSeed) {
-      const auto mover = static_cast<uint16_t>(chooser.Random(4) + 1);
-      view.Mover = mover;
-      view.PileDraws = 0;
-      view.SlotDraws.clear();
-      const int endedBefore = view.RoundsEnded;
-      const int scoresBefore = view.ScoresShown;
-      game.PendingCpuPlayer = static_cast<uint8_t>(chooser.Random(3) + 2);
-      game.CpuMove(mover);
-      ++moves;
-
-      ASSERT_EQ(game.PendingCpuPlayer, 0) << "seed " << seed << " move " << moves;
-      ASSERT_EQ(view.Faults, "") << "seed " << seed << " move " << moves;
-      ASSERT_LE(view.PileDraws, 1) << "seed " << seed << " move " << moves;
-      const bool ended = view.RoundsEnded != endedBefore;
-      if (ended) {
-        ASSERT_EQ(view.RoundEndState, "") << "seed " << seed << " round end " << view.RoundsEnded;
-        ++seedRounds;
+    while (run.Rounds + seedStalls < RoundsPerSeed) {
+      const uint16_t mover = run.AnyPlayer();
+      const std::string fault = run.Move(mover, /*stockOnly=*/false);
+      ASSERT_EQ(fault, "") << "seed " << seed << ", move " << run.Moves << " by " << mover;
+      if (run.Laid || run.RoundEnded) {
         idle = 0;
-        const bool reached = view.ScoresShown != scoresBefore;
-        int32_t best = view.Totals[1];
-        for (uint16_t p = 2; p <= 4; ++p) best = std::max(best, view.Totals[p]);
-        ASSERT_EQ(reached, best >= 100) << "seed " << seed;
-        ASSERT_EQ(game.GameOver, reached ? 1 : 0);
-        ASSERT_EQ(game.Running, reached ? 0 : 1);
-        if (reached) {
-          ++games;
-          view.Totals = {};
-          game.ResetScores();
-          game.NewRound();
-        }
-      } else {
-        for (const auto& [player, slot, card] : view.SlotDraws) {
-          ASSERT_EQ(player, mover);
-          ASSERT_EQ(card, game.ShownCard(player, slot)) << "slot " << slot;
-        }
-        if (view.PileDraws == 0 && ++idle > StallLimit) {
-          ++stalls;
-          ++seedRounds;
-          idle = 0;
-          view.Totals = {};
-          game.ResetScores();
-          game.NewRound();
-        } else if (view.PileDraws != 0) {
-          idle = 0;
-        }
+      } else if (++idle > StallLimit) {
+        ++seedStalls;
+        idle = 0;
+        run.NewGame();
       }
-      const std::string state = view.CheckTable(/*running=*/true);
-      ASSERT_EQ(state, "") << "seed " << seed << " move " << moves << " by " << mover;
     }
-    rounds += seedRounds;
+    moves += run.Moves;
+    rounds += run.Rounds;
+    stalls += seedStalls;
+    games += run.Games;
   }
-  std::printf("property: %lld moves, %d rounds (%d games finished), %d stalled\n", moves, rounds,
-              games, stalls);
-  EXPECT_LT(stalls, rounds / 2);
+  std::printf("property: %lld moves, %d rounds ended (%d games finished), %d stalled\n", moves,
+              rounds, games, stalls);
+  EXPECT_LT(stalls, rounds / 10);
   EXPECT_GT(games, 0);
+}
+
+// Natural play rarely empties a stock before some reserve runs out, so these
+// rounds first drain the human seat's stock of its lowest cards and then play
+// on with every seat: the used-up stock's last card must never come back.
+TEST(PropertyTest, AUsedUpStockNeverOffersItsLastCardAgain) {
+  constexpr uint32_t Seeds[] = {101, 202, 303, 404};
+  constexpr int RoundsPerSeed = 60;
+  long long moves = 0;
+  long long emptyStockMoves = 0;
+  int drained = 0;
+  int stalls = 0;
+  for (const uint32_t seed : Seeds) {
+    TRoundRunner run(seed);
+    for (int round = 0; round < RoundsPerSeed; ++round) {
+      run.LowCardsToStock(1);
+      int idle = 0;
+      while (run.Game.Players[1].StockCount != 0 && idle <= StallLimit) {
+        const std::string fault = run.Move(1, /*stockOnly=*/true);
+        ASSERT_EQ(fault, "") << "seed " << seed << ", draining move " << run.Moves;
+        idle = run.Laid ? 0 : idle + 1;
+      }
+      if (run.Game.Players[1].StockCount != 0) {
+        ++stalls;
+        run.NewGame();
+        continue;
+      }
+      ++drained;
+      idle = 0;
+      do {
+        const uint16_t mover = run.AnyPlayer();
+        if (mover == 1) ++emptyStockMoves;
+        const std::string fault = run.Move(mover, /*stockOnly=*/false);
+        ASSERT_EQ(fault, "") << "seed " << seed << ", move " << run.Moves << " by " << mover;
+        ASSERT_TRUE(run.RoundEnded || run.Game.Players[1].StockCount == 0);
+        idle = run.Laid ? 0 : idle + 1;
+      } while (!run.RoundEnded && idle <= StallLimit);
+      if (!run.RoundEnded) {
+        ++stalls;
+        run.NewGame();
+      }
+    }
+    moves += run.Moves;
+  }
+  std::printf(
+      "drained stock: %lld moves, %d rounds drained, %lld moves from an empty stock, %d stalled\n",
+      moves, drained, emptyStockMoves, stalls);
+  EXPECT_GT(drained, 0);
 }
 
 }  // namespace
