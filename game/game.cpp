@@ -9,7 +9,7 @@ constexpr uint16_t PileSlots = 16;
 constexpr uint16_t HumanPlayer = 1;
 constexpr uint16_t LastPlayer = 4;
 constexpr uint16_t ComputerPlayers = 3;
-constexpr uint16_t HighestLevel = 10;
+constexpr uint16_t Levels = 10;
 
 constexpr uint16_t RowIndex(uint16_t slot) { return static_cast<uint16_t>(slot - Row1Slot + 1); }
 }  // namespace
@@ -30,7 +30,7 @@ void TGame::Create(TGameView& view, TRandom& random) {
   GameOver = 0;
   Running = 0;
   PendingCpuPlayer = 0;
-  CpuSlowness = HighestLevel;
+  CpuSlowness = Levels;  // level 1, the slowest
   Players[HumanPlayer].Create(0, random);
   for (uint16_t p = HumanPlayer + 1; p <= LastPlayer; ++p) Players[p].Create(1, random);
 }
@@ -149,9 +149,7 @@ void TGame::TimerTick() {
   CpuMove(player);
 }
 
-void TGame::SetLevel(uint16_t level) {
-  CpuSlowness = static_cast<uint8_t>(HighestLevel + 1 - level);
-}
+void TGame::SetLevel(uint16_t level) { CpuSlowness = static_cast<uint8_t>(Levels + 1 - level); }
 
 uint16_t TGame::OfferedCard(uint16_t player, uint16_t slot) const {
   const TPlayer& p = Players[player];
@@ -206,6 +204,11 @@ uint16_t TGame::HighestPileFor(uint16_t card) const {
 
 void TGame::TakeFromSlot(uint16_t player, uint16_t slot) {
   TPlayer& p = Players[player];
+  // Nothing is offered from a used-up stock or reserve, so nothing can be
+  // taken; without this a count would wrap round to 255.
+  if ((slot == StockSlot && p.StockCount == 0) || (slot != StockSlot && p.ReserveCount == 0)) {
+    return;
+  }
   switch (slot) {
     case StockSlot:
       // Park the card just above the new count, leaving the rest in place.

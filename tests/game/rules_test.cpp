@@ -224,6 +224,20 @@ TEST_F(GameTest, PlayingTheFaceUpCardRightAfterTheDealShufflesTwentySix) {
   EXPECT_EQ(Game.Players[1].Stock[27], 27);
 }
 
+TEST_F(GameTest, NothingIsTakenFromAUsedUpStockOrReserve) {
+  TPlayer& p = Game.Players[4];
+  Lay(p, {}, 1, {}, {11, 12, 13});
+  p.Stock[1] = 5;
+  p.Reserve[1] = 6;
+  for (uint16_t slot : {StockSlot, ReserveSlot, Row1Slot, Row3Slot}) Game.TakeFromSlot(4, slot);
+  EXPECT_EQ(p.StockCount, 0);
+  EXPECT_EQ(p.StockPos, 1);
+  EXPECT_EQ(p.ReserveCount, 0);
+  EXPECT_EQ(p.Row[1], 11);
+  EXPECT_EQ(p.Row[3], 13);
+  EXPECT_EQ(Rng.Draws(), 0u);
+}
+
 struct TakeCase {
   uint16_t Slot;
   uint8_t ReserveCount;
