@@ -12,7 +12,14 @@ constexpr bool IsOne(uint16_t card) { return card % 10 == 1; }
 constexpr bool IsTen(uint16_t card) { return card != 0 && card % 10 == 0; }
 
 // Slot numbers: a player's five places from which a card is played.
-enum : uint16_t { NoSlot = 0, StockSlot = 1, ReserveSlot = 2, Row1Slot = 3, Row2Slot = 4, Row3Slot = 5 };
+enum : uint16_t {
+  NoSlot = 0,
+  StockSlot = 1,
+  ReserveSlot = 2,
+  Row1Slot = 3,
+  Row2Slot = 4,
+  Row3Slot = 5
+};
 
 // One player's 40 cards, counters and scores. The arrays are indexed from 1,
 // as the counts beside them are; entries above a count keep cards that have
