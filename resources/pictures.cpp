@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,14 @@ namespace {
 constexpr int TileW = 45;
 constexpr int TileH = 60;
 
+// A value per pixel of a picture under construction.
+template <typename T, int W, int H>
+struct TGrid {
+  std::array<T, static_cast<size_t>(W* H)> Cells{};
+  T& operator()(int x, int y) { return Cells[static_cast<size_t>(y * W + x)]; }
+};
+using TFaceInk = TGrid<bool, TileW, TileH>;
+
 // White pixels at each end of the top seven rows; the bottom rows mirror them.
 constexpr int CornerRuns[7] = {7, 5, 3, 2, 2, 1, 1};
 
@@ -23,31 +32,31 @@ bool InCorner(int x, int y) {
   return x < CornerRuns[r] || x >= TileW - CornerRuns[r];
 }
 
-// The face's rounded frame: columns 2 to 42, rows 2 to 57, its corners
-// quarter ellipses 7 wide and 8 high around (9, 10), (35, 10), (9, 49) and
-// (35, 49), so the straight sides run exactly over those spans.
-bool InFrame(int x, int y) {
-  if (x < 2 || x > 42 || y < 2 || y > 57) return false;
-  const int dx = x < 9 ? 9 - x : (x > 35 ? x - 35 : 0);
-  const int dy = y < 10 ? 10 - y : (y > 49 ? y - 49 : 0);
-  // (dx / 7)^2 + (dy / 8)^2 <= 1, with a little slack so the arc meets
-  // the straight sides without a step.
-  return dx * dx * 64 + dy * dy * 49 <= 64 * 49 + 40;
-}
+// The face's frame: straight sides on columns 2 and 42 (rows 10 to 49) and
+// rows 2 and 57 (columns 9 to 35), joined by arcs of about 8 pixels' radius.
+// The top-left arc, drawn by hand for even steps; the others mirror it.
+constexpr int FrameArc[][2] = {{8, 3}, {7, 3}, {6, 4}, {5, 4}, {4, 5},
+                               {4, 6}, {3, 7}, {3, 8}, {3, 9}};
 
 bool OnFrame(int x, int y) {
-  return InFrame(x, y) &&
-         !(InFrame(x - 1, y) && InFrame(x + 1, y) && InFrame(x, y - 1) && InFrame(x, y + 1));
+  const int mx = std::min(x, TileW - 1 - x);
+  const int my = std::min(y, TileH - 1 - y);
+  if ((my == 2 && mx >= 9) || (mx == 2 && my >= 10)) return true;
+  for (const auto& p : FrameArc)
+    if (p[0] == mx && p[1] == my) return true;
+  return false;
 }
 
+constexpr int DividerRow = 30;
+
 // Rows of the upper numeral; the lower one is the upper turned about
-// (22, 30), which maps row 9 to 51 and keeps the divider on row 30.
+// (22, 30), which maps row 9 to 51 and keeps the divider on its row.
 constexpr int NumeralTop = 9;
 constexpr int TurnX = TileW - 1;
 constexpr int TurnY = 60;
 constexpr int TenGap = 5;
 
-void DrawNumeral(std::array<std::array<bool, TileW>, TileH>& ink, int value) {
+void DrawNumeral(TFaceInk& ink, int value) {
   std::vector<TGlyph> glyphs;
   if (value == 10) {
     glyphs = {CardDigit(1), CardDigit(0)};
@@ -64,8 +73,8 @@ void DrawNumeral(std::array<std::array<bool, TileW>, TileH>& ink, int value) {
         if (!g.Ink(x, y)) continue;
         const int tx = left + x;
         const int ty = NumeralTop + y;
-        ink[static_cast<size_t>(ty)][static_cast<size_t>(tx)] = true;
-        ink[static_cast<size_t>(TurnY - ty)][static_cast<size_t>(TurnX - tx)] = true;
+        ink(tx, ty) = true;
+        ink(TurnX - tx, TurnY - ty) = true;
       }
     }
     left += g.Width() + TenGap;
@@ -73,20 +82,13 @@ void DrawNumeral(std::array<std::array<bool, TileW>, TileH>& ink, int value) {
 }
 
 void DrawFace(TBitmap& sheet, int ox, int oy, uint32_t body, int value) {
-  std::array<std::array<bool, TileW>, TileH> ink{};
-  for (int y = 0; y < TileH; ++y) {
-    for (int x = 0; x < TileW; ++x) {
-      ink[static_cast<size_t>(y)][static_cast<size_t>(x)] =
-          InCorner(x, y) || OnFrame(x, y) || (y == 30 && x >= 2 && x <= 42);
-    }
-  }
+  TFaceInk ink;
+  for (int y = 0; y < TileH; ++y)
+    for (int x = 0; x < TileW; ++x)
+      ink(x, y) = InCorner(x, y) || OnFrame(x, y) || (y == DividerRow && x >= 2 && x <= 42);
   DrawNumeral(ink, value);
-  for (int y = 0; y < TileH; ++y) {
-    for (int x = 0; x < TileW; ++x) {
-      sheet.SetPixel(ox + x, oy + y,
-                     ink[static_cast<size_t>(y)][static_cast<size_t>(x)] ? Black : body);
-    }
-  }
+  for (int y = 0; y < TileH; ++y)
+    for (int x = 0; x < TileW; ++x) sheet.SetPixel(ox + x, oy + y, ink(x, y) ? Black : body);
 }
 
 constexpr int BackShades = 29;
@@ -119,11 +121,10 @@ int MarbleRaw(int x, int y) {
 void DrawBack(TBitmap& back) {
   int lo = INT32_MAX;
   int hi = INT32_MIN;
-  std::array<std::array<int, TileW>, TileH> raw{};
+  TGrid<int, TileW, TileH> raw;
   for (int y = 0; y < TileH; ++y) {
     for (int x = 0; x < TileW; ++x) {
-      const int v = MarbleRaw(x, y);
-      raw[static_cast<size_t>(y)][static_cast<size_t>(x)] = v;
+      const int v = raw(x, y) = MarbleRaw(x, y);
       if (InCorner(x, y)) continue;
       lo = std::min(lo, v);
       hi = std::max(hi, v);
@@ -132,8 +133,8 @@ void DrawBack(TBitmap& back) {
   // Stretch over the shape so both the darkest and the lightest shade occur.
   for (int y = 0; y < TileH; ++y) {
     for (int x = 0; x < TileW; ++x) {
-      const int v = raw[static_cast<size_t>(y)][static_cast<size_t>(x)];
-      const int i = static_cast<int>(int64_t{v - lo} * (BackShades - 1) * 2 / (hi - lo) + 1) / 2;
+      const int i =
+          static_cast<int>(int64_t{raw(x, y) - lo} * (BackShades - 1) * 2 / (hi - lo) + 1) / 2;
       back.SetPixel(x, y, InCorner(x, y) ? Black : BackShade(i));
       back.SetPixel(TileW + x, y, InCorner(x, y) ? Black : FeltColour);
     }
@@ -186,7 +187,7 @@ void DrawBands(TBitmap& table) {
     for (int x = 0; x < TableW; ++x) {
       const bool post = x >= PostLeft && x <= PostRight;
       if (!(upperBand || lowerBand || (post && (upperPost || lowerPost)))) continue;
-      const bool upper = upperBand || (upperPost && !lowerBand);
+      const bool upper = y <= UpperBandBottom;
       const bool left = x < SplitX;
       const TShade shade = upper ? (left ? HumanShade : Cpu1Shade) : (left ? Cpu2Shade : Cpu3Shade);
       int across = 0;
@@ -228,14 +229,14 @@ bool OnPlateEdge(int x, int y) {
 void DrawPlate(TBitmap& table, int left, int top, std::string_view label, uint32_t seed) {
   int textW = -LetterGap;
   for (char c : label) textW += PlateLetter(c).Width() + LetterGap;
-  std::array<std::array<bool, PlateW>, PlateH> ink{};
+  TGrid<bool, PlateW, PlateH> ink;
   int pen = (PlateW - textW) / 2;
   const int textTop = (PlateH - LetterHeight) / 2;
   for (char c : label) {
     const TGlyph g = PlateLetter(c);
     for (int y = 0; y < g.Height(); ++y)
       for (int x = 0; x < g.Width(); ++x)
-        if (g.Ink(x, y)) ink[static_cast<size_t>(textTop + y)][static_cast<size_t>(pen + x)] = true;
+        if (g.Ink(x, y)) ink(pen + x, textTop + y) = true;
     pen += g.Width() + LetterGap;
   }
   for (int y = 0; y < PlateH; ++y) {
@@ -244,7 +245,7 @@ void DrawPlate(TBitmap& table, int left, int top, std::string_view label, uint32
       uint32_t c = 0;
       if (OnPlateEdge(x, y)) {
         c = Black;
-      } else if (ink[static_cast<size_t>(y)][static_cast<size_t>(x)]) {
+      } else if (ink(x, y)) {
         c = LetterColour;
       } else {
         const int64_t mottle = Noise::Fractal(int64_t{left + x} * Noise::One / 6,

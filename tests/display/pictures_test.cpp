@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/layout.h"
@@ -37,7 +38,7 @@ uint32_t FacePixel(int r, int v, int x, int y) {
   return Pictures().CardImages.Pixel((v - 1) * 45 + x, (r - 1) * 60 + y);
 }
 
-TEST(MaskTest, CornersHaveTheGivenRunsAndNothingButBlackAndWhite) {
+TEST(PicturesMask, CornersHaveTheGivenRunsAndNothingButBlackAndWhite) {
   const TBitmap& m = Pictures().Mask;
   ASSERT_EQ(m.Width(), 45);
   ASSERT_EQ(m.Height(), 60);
@@ -57,7 +58,7 @@ TEST(MaskTest, CornersHaveTheGivenRunsAndNothingButBlackAndWhite) {
 
 // Masked drawing shows the table through a tile only where the tile is pure
 // black under the mask's white; every sprite's tile must obey that.
-TEST(TileTest, EveryTileIsBlackExactlyUnderTheMaskCorners) {
+TEST(Pictures, EveryTileIsBlackExactlyUnderTheMaskCorners) {
   struct TTile {
     const TBitmap* Sheet;
     int X, Y;
@@ -89,7 +90,7 @@ TEST(TileTest, EveryTileIsBlackExactlyUnderTheMaskCorners) {
   }
 }
 
-TEST(FaceTest, InsideTheShapeOnlyTheRowsBodyColourAndBlack) {
+TEST(PicturesFaces, InsideTheShapeOnlyTheRowsBodyColourAndBlack) {
   for (int r = 1; r <= 4; ++r) {
     for (int v = 1; v <= 10; ++v) {
       int body = 0;
@@ -107,7 +108,7 @@ TEST(FaceTest, InsideTheShapeOnlyTheRowsBodyColourAndBlack) {
   }
 }
 
-TEST(FaceTest, FrameAndDividerLieOnTheirLines) {
+TEST(PicturesFaces, FrameAndDividerLieOnTheirLines) {
   for (int r = 1; r <= 4; ++r) {
     for (int v = 1; v <= 10; ++v) {
       const uint32_t body = Bodies[r - 1];
@@ -131,7 +132,7 @@ TEST(FaceTest, FrameAndDividerLieOnTheirLines) {
 
 // The corner arcs must close the frame: body colour outside it never
 // reaches the field inside it.
-TEST(FaceTest, FrameIsClosed) {
+TEST(PicturesFaces, FrameIsClosed) {
   for (int r = 1; r <= 4; ++r) {
     const uint32_t body = Bodies[r - 1];
     std::vector<bool> seen(45 * 60);
@@ -177,7 +178,7 @@ TInk UpperNumeral(int r, int v) {
   return ink;
 }
 
-TEST(FaceTest, NumeralsFillTheirRowsAndAreCentred) {
+TEST(PicturesFaces, NumeralsFillTheirRowsAndAreCentred) {
   for (int r = 1; r <= 4; ++r) {
     for (int v = 1; v <= 10; ++v) {
       const TInk ink = UpperNumeral(r, v);
@@ -197,7 +198,7 @@ TEST(FaceTest, NumeralsFillTheirRowsAndAreCentred) {
   }
 }
 
-TEST(FaceTest, OneHasASixPixelStem) {
+TEST(PicturesFaces, OneHasASixPixelStem) {
   for (const int v : {1, 10}) {
     int run = 0;
     int best = 0;
@@ -209,7 +210,7 @@ TEST(FaceTest, OneHasASixPixelStem) {
   }
 }
 
-TEST(FaceTest, LowerNumeralIsTheUpperTurnedHalfway) {
+TEST(PicturesFaces, LowerNumeralIsTheUpperTurnedHalfway) {
   for (int r = 1; r <= 4; ++r) {
     for (int v = 1; v <= 10; ++v) {
       // Columns 8 to 36 and rows 5 to 29 hold the numeral but none of the
@@ -222,7 +223,7 @@ TEST(FaceTest, LowerNumeralIsTheUpperTurnedHalfway) {
   }
 }
 
-TEST(FaceTest, ValuesDifferAndColoursShareTheirNumerals) {
+TEST(PicturesFaces, ValuesDifferAndColoursShareTheirNumerals) {
   for (int v = 1; v <= 10; ++v) {
     const TInk blue = UpperNumeral(1, v);
     for (int r = 2; r <= 4; ++r) EXPECT_EQ(UpperNumeral(r, v).Pixels, blue.Pixels) << r << "/" << v;
@@ -231,7 +232,7 @@ TEST(FaceTest, ValuesDifferAndColoursShareTheirNumerals) {
   }
 }
 
-TEST(BackTest, MarbleUsesTwentyNineBluesFromNavyToNearWhite) {
+TEST(PicturesBack, MarbleUsesTwentyNineBluesFromNavyToNearWhite) {
   std::set<uint32_t> shades;
   for (int y = 0; y < 60; ++y) {
     for (int x = 0; x < 45; ++x) {
@@ -252,14 +253,14 @@ TEST(BackTest, MarbleUsesTwentyNineBluesFromNavyToNearWhite) {
     EXPECT_GT(B(*c), B(*std::prev(c))) << std::hex << *c;
 }
 
-TEST(BackTest, EmptyPlaceIsFeltInsideTheShape) {
+TEST(PicturesBack, EmptyPlaceIsFeltInsideTheShape) {
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 45; ++x)
       EXPECT_EQ(Pictures().Back.Pixel(45 + x, y), MaskWhite(x, y) ? Black : FeltColour)
           << x << "," << y;
 }
 
-TEST(TableTest, EveryPlaceLiesOnPlainFelt) {
+TEST(PicturesTable, EveryPlaceLiesOnPlainFelt) {
   std::vector<TPos> places;
   for (int p = 1; p <= 4; ++p)
     for (int s = 1; s <= 5; ++s) places.push_back(SlotPos[p][s]);
@@ -312,7 +313,7 @@ bool Fits(TArea area, uint32_t c) {
   return false;
 }
 
-TEST(TableTest, FeltAndBandsInEachPlayersColours) {
+TEST(PicturesTable, FeltAndBandsInEachPlayersColours) {
   const TBitmap& t = Pictures().TableImage;
   ASSERT_EQ(t.Width(), 612);
   ASSERT_EQ(t.Height(), 414);
@@ -329,7 +330,7 @@ TEST(TableTest, FeltAndBandsInEachPlayersColours) {
   for (int a = HumanBand; a <= Cpu3Band; ++a) EXPECT_GE(shades[a].size(), 12u) << a;
 }
 
-TEST(PlateTest, NotchedOutlineAroundGold) {
+TEST(PicturesPlates, NotchedOutlineAroundGold) {
   const TBitmap& t = Pictures().TableImage;
   for (const TPlate& p : Plates) {
     const auto at = [&](int x, int y) { return t.Pixel(p.X + x, p.Y + y); };
@@ -360,7 +361,7 @@ TEST(PlateTest, NotchedOutlineAroundGold) {
   }
 }
 
-TEST(PlateTest, GoldPanelWithCentredDarkLabel) {
+TEST(PicturesPlates, GoldPanelWithCentredDarkLabel) {
   const TBitmap& t = Pictures().TableImage;
   std::vector<std::vector<bool>> labels;
   for (const TPlate& p : Plates) {
@@ -404,7 +405,7 @@ struct TCentre {
   int Count = 0;
 };
 
-TEST(IconTest, FourCardsFanFromLowerLeftToUpperRightAtEverySize) {
+TEST(PicturesIcon, FourCardsFanFromLowerLeftToUpperRightAtEverySize) {
   std::set<uint32_t> designColours;
   for (const int size : {32, 48, 64, 128, 256}) {
     const TBitmap icon = MakeIcon(size);
@@ -441,7 +442,7 @@ TEST(IconTest, FourCardsFanFromLowerLeftToUpperRightAtEverySize) {
   }
 }
 
-TEST(DeterminismTest, TwoBuildsAreIdenticalToTheBit) {
+TEST(Pictures, TwoBuildsAreIdenticalToTheBit) {
   const TPictures a = MakePictures();
   const TPictures b = MakePictures();
   const auto same = [](const TBitmap& x, const TBitmap& y) {
