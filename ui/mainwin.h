@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "display/layout.h"
 #include "display/table_display.h"
 #include "game/game.h"
 #include "game/random.h"

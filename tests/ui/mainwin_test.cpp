@@ -1,1 +1,177 @@
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+
+#include "tests/ui/modal_answer.h"
+#include "ui/about.h"
+#include "ui/mainwin.h"
+#include "ui/results.h"
+
+namespace {
+
+struct TWindow {
+  TMainwin Mainwin{12345};
+  TWindow() {
+    Mainwin.CreateDialogs();
+    Mainwin.show();
+    Mainwin.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Mainwin));
+  }
+  // Idle: NewGame, CPULevel, HelpMenu enabled, StopGame not; Playing the reverse.
+  bool Idle() const {
+    const bool idle = Mainwin.NewGame->isEnabled() && !Mainwin.StopGame->isEnabled() &&
+                      Mainwin.CPULevel->menuAction()->isEnabled() &&
+                      Mainwin.HelpMenu->menuAction()->isEnabled();
+    const bool playing = !Mainwin.NewGame->isEnabled() && Mainwin.StopGame->isEnabled() &&
+                         !Mainwin.CPULevel->menuAction()->isEnabled() &&
+                         !Mainwin.HelpMenu->menuAction()->isEnabled();
+    EXPECT_TRUE(idle || playing) << "menu items in a mixed state";
+    return idle;
+  }
+  int TickedLevel() const {
+    int ticked = 0;
+    for (int n = 1; n <= 10; ++n)
+      if (Mainwin.Level[n]->isChecked()) ticked = ticked ? -1 : n;
+    return ticked;
+  }
+  void Key(QKeyCombination keys) { QTest::keyClick(&Mainwin, keys.key(), keys.keyboardModifiers()); }
+  // The table surface equals a fresh repaint of the game's state.
+  bool TableIsFresh() {
+    const TBitmap before = Mainwin.TableSurface;
+    Mainwin.Redraw();
+    return Mainwin.TableSurface == before;
+  }
+};
+
+TEST(Mainwin, StartsIdleCentredWithLevelOneTickedAndABareTable) {
+  TWindow w;
+  EXPECT_EQ(w.Mainwin.windowTitle(), "Quorvane for Windows");
+  EXPECT_EQ(w.Mainwin.Table->size(), QSize(612, 413));
+  EXPECT_TRUE(w.Idle());
+  EXPECT_EQ(w.TickedLevel(), 1);
+  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 10);
+  EXPECT_FALSE(w.Mainwin.Game.Running);
+  const TBitmap& table = w.Mainwin.Pictures.TableImage;
+  EXPECT_EQ(0, std::memcmp(w.Mainwin.TableSurface.Data(), table.Data(), 612 * 413 * 4));
+}
+
+TEST(Mainwin, MenuCaptionsAndShownShortcuts) {
+  TWindow w;
+  struct {
+    QAction* item;
+    const char* text;
+    QKeySequence keys;
+  } cases[] = {
+      {w.Mainwin.NewGame, "&New Game\tF2", QKeySequence(Qt::Key_F2)},
+      {w.Mainwin.StopGame, "&Stop Game\tStrg+F2", QKeySequence(Qt::CTRL | Qt::Key_F2)},
+      {w.Mainwin.Exit1, "E&xit", QKeySequence()},
+      {w.Mainwin.Level[1], "&1\tStrg+1", QKeySequence(Qt::CTRL | Qt::Key_1)},
+      {w.Mainwin.Level[9], "&9\tStrg+9", QKeySequence(Qt::CTRL | Qt::Key_9)},
+      {w.Mainwin.Level[10], "1&0\tStrg+0", QKeySequence(Qt::CTRL | Qt::Key_0)},
+      {w.Mainwin.About1, "&About", QKeySequence()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.item->text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(c.item->shortcut(), c.keys) << c.text;
+  }
+  EXPECT_EQ(w.Mainwin.GameMenu->title(), "&Game");
+  EXPECT_EQ(w.Mainwin.CPULevel->title(), "&CPU Level");
+  EXPECT_EQ(w.Mainwin.HelpMenu->title(), "&Help");
+}
+
+TEST(Mainwin, ShortcutsActOnlyInTheirState) {
+  TWindow w;
+  w.Key(Qt::CTRL | Qt::Key_F2);  // Idle: nothing to stop
+  EXPECT_TRUE(w.Idle());
+
+  w.Key(Qt::CTRL | Qt::Key_5);
+  EXPECT_EQ(w.TickedLevel(), 5);
+  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 6);
+
+  w.Key(Qt::Key_F2);
+  EXPECT_FALSE(w.Idle());
+  EXPECT_TRUE(w.Mainwin.Game.Running);
+  EXPECT_TRUE(w.TableIsFresh());
+
+  const TBitmap dealt = w.Mainwin.TableSurface;
+  w.Key(Qt::Key_F2);  // Playing: F2 deals nothing new
+  EXPECT_TRUE(w.Mainwin.TableSurface == dealt);
+  w.Key(Qt::CTRL | Qt::Key_8);  // Playing: the level stays
+  EXPECT_EQ(w.TickedLevel(), 5);
+  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 6);
+
+  w.Key(Qt::CTRL | Qt::Key_F2);
+  EXPECT_TRUE(w.Idle());
+  EXPECT_FALSE(w.Mainwin.Game.Running);
+  EXPECT_EQ(0, std::memcmp(w.Mainwin.TableSurface.Data(), w.Mainwin.Pictures.TableImage.Data(),
+                           612 * 413 * 4));
+
+  w.Key(Qt::CTRL | Qt::Key_0);
+  EXPECT_EQ(w.TickedLevel(), 10);
+  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 1);
+}
+
+TEST(Mainwin, AboutOpensCentredOverTheMovedWindow) {
+  TWindow w;
+  w.Mainwin.move(37, 91);
+  QRect aboutFrame;
+  AnswerNextModal([&](QWidget* modal) {
+    aboutFrame = modal->frameGeometry();
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  w.Mainwin.About1Click();
+  const QRect main = w.Mainwin.frameGeometry();
+  EXPECT_FALSE(w.Mainwin.About->isVisible());
+  EXPECT_EQ(aboutFrame.left(), main.left() + (main.width() - aboutFrame.width()) / 2);
+  EXPECT_EQ(aboutFrame.top(), main.top() + (main.height() - aboutFrame.height()) / 2);
+}
+
+// The computer players alone finish a round at level 10: Results first, then
+// the question; Yes deals the next round with the totals kept.
+TEST(Mainwin, ARoundPlayedByTheComputersEndsWithResultsThenTheQuestion) {
+  TWindow w;
+  w.Mainwin.LevelClick(10);
+  w.Mainwin.NewGameClick();
+  QStringList shown;
+  QString winnerShown;
+  AnswerNextModal([&](QWidget* modal) {
+    shown << modal->windowTitle();
+    winnerShown = w.Mainwin.Results->Winner->text();
+    EXPECT_FALSE(w.Mainwin.Game.Running);
+    EXPECT_TRUE(w.TableIsFresh());  // the bare table behind the dialog
+    QTest::keyClick(modal, Qt::Key_Return);
+    AnswerNextModal([&](QWidget* question) {
+      shown << question->windowTitle();
+      QTest::keyClick(question, Qt::Key_Return);  // "&Ja" is the default
+    });
+  });
+  int ticks = 0;
+  while (w.Mainwin.Game.Rounds == 0 && ticks < 20000) {
+    w.Mainwin.CPUMoveTimerTimer();
+    ++ticks;
+  }
+  ASSERT_EQ(w.Mainwin.Game.Rounds, 1) << "no round ended in " << ticks << " ticks";
+  EXPECT_EQ(shown, QStringList({"Results", QString::fromUtf8("Bestätigen")}));
+  EXPECT_GE(winnerShown.toInt(), 2);
+  EXPECT_TRUE(w.Mainwin.Game.Running);
+  EXPECT_FALSE(w.Idle());
+  EXPECT_TRUE(w.TableIsFresh());
+  int32_t totals = 0;
+  for (int p = 1; p <= 4; ++p) totals += w.Mainwin.Game.Players[p].TotalPoints;
+  EXPECT_NE(totals, 0);
+}
+
+TEST(Mainwin, ExitClosesTheWindowAtOnceDuringARound) {
+  TWindow w;
+  w.Mainwin.NewGameClick();
+  w.Mainwin.Exit1Click();
+  EXPECT_FALSE(w.Mainwin.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Starts the real game under Xvfb and plays it through xdotool: the window's
+# size and place, dealing and stopping from the keyboard, and dragging cards.
+# Usage: window_test.sh QUORVANE XPROBE SCREENSHOT_DIR
+set -u
+game=$1 probe=$2 shots=$3
+mkdir -p "$shots"
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "SKIP: Xvfb or xdotool is not installed"
+  exit 77
+fi
+for n in $(seq 91 140); do
+  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+game_pid=
+trap 'kill $game_pid $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+if ! xdpyinfo >/dev/null 2>&1; then
+  echo "SKIP: no X server could start"
+  exit 77
+fi
+
+fail() {
+  echo "FAIL: $*"
+  "$probe" shot "$shots/failure.png"
+  exit 1
+}
+
+"$game" &
+game_pid=$!
+win=$(timeout 20 xdotool search --sync --name '^Quorvane for Windows$' | head -n 1)
+[ -n "$win" ] || fail "no window titled 'Quorvane for Windows'"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$win")"
+menubar=$((HEIGHT - 413))
+[ "$WIDTH" -eq 612 ] || fail "window width $WIDTH, not 612"
+[ "$menubar" -gt 10 ] && [ "$menubar" -lt 60 ] || fail "client height is not 413 ($HEIGHT in all)"
+# No window manager runs here, so the outer frame is the window itself.
+[ "$X" -eq $(((1280 - WIDTH) / 2)) ] && [ "$Y" -eq $(((1024 - HEIGHT) / 2)) ] ||
+  fail "window at $X,$Y is not centred"
+tx=$X ty=$((Y + menubar))
+
+card_at() { "$probe" card $((tx + $1)) $((ty + $2)); }
+key() {
+  xdotool windowfocus --sync "$win" key "$1"
+  sleep 0.4
+}
+
+[ "$(card_at 10 10)" -eq 0 ] || fail "cards on the table before a game"
+"$probe" shot "$shots/start.png"
+
+key F2
+stock=$(card_at 10 10)
+[ "$stock" -ge 1 ] && [ "$stock" -le 40 ] || fail "F2 dealt no stock card ($stock)"
+for place in "340 10" "10 343" "340 343"; do
+  [ "$(card_at $place)" -eq 41 ] || fail "no back at the computer's stock place $place"
+done
+for x in 65 120 175 230; do
+  c=$(card_at $x 10)
+  [ "$c" -ge 1 ] && [ "$c" -le 40 ] || fail "no face at the human's place $x,10 ($c)"
+done
+"$probe" shot "$shots/dealt.png"
+
+# A card dragged away and back leaves the human's corner as it was.
+"$probe" shot "$shots/before-drag.png"
+xdotool mousemove $((tx + 140)) $((ty + 40)) mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove $((tx + 140 + 40 * step)) $((ty + 40 + 30 * step))
+  sleep 0.05
+done
+xdotool mousemove $((tx + 140)) $((ty + 40)) mouseup 1
+sleep 0.3
+"$probe" same "$tx" "$ty" 290 80 "$shots/before-drag.png" ||
+  fail "the human's places changed after a card went away and back"
+
+# Turn the stock until a one shows, then drop it in the middle: a pile starts.
+one=0
+for _ in $(seq 300); do
+  c=$(card_at 10 10)
+  if [ "$c" -ge 1 ] && [ "$c" -le 40 ] && [ $((c % 10)) -eq 1 ]; then one=$c; break; fi
+  xdotool mousemove $((tx + 30)) $((ty + 40)) click 3
+  sleep 0.05
+done
+[ "$one" -ne 0 ] || fail "no one came up in the stock"
+piles_with() {
+  local n=0
+  for y in 133 212; do
+    for x in 40 110 180 250 320 390 460 530; do
+      [ "$(card_at $x $y)" -eq "$1" ] && n=$((n + 1))
+    done
+  done
+  echo $n
+}
+before=$(piles_with "$one")
+xdotool mousemove $((tx + 30)) $((ty + 40)) mousedown 1
+xdotool mousemove $((tx + 200)) $((ty + 150))
+sleep 0.05
+xdotool mousemove $((tx + 300)) $((ty + 200)) mouseup 1
+sleep 0.3
+after=$(piles_with "$one")
+[ "$after" -eq $((before + 1)) ] || fail "dropping the one $one started no pile ($before -> $after)"
+"$probe" shot "$shots/pile-started.png"
+
+key ctrl+F2
+[ "$(card_at 10 10)" -eq 0 ] || fail "Ctrl+F2 left cards on the table"
+"$probe" shot "$shots/stopped.png"
+echo "xvfb window test passed; screenshots in $shots"

@@ -1,0 +1,65 @@
+// Reads the X screen back for the window tests.
+//   xprobe shot FILE.png     save the whole screen
+//   xprobe card X Y          print the card index (1..41, 0 for an empty
+//                            place, -1 unknown) of the 45 x 60 sprite whose
+//                            top-left corner is at screen (X, Y)
+//   xprobe same X Y W H FILE.png   exit 0 if that screen rectangle equals the
+//                            same rectangle of an earlier shot
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+#include <cstring>
+
+#include "display/card.h"
+#include "resources/pictures.h"
+
+namespace {
+
+QImage Screen() {
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+      QImage::Format_RGB32);
+}
+
+// Each sprite drawn alone on felt, to compare a place with.
+int IdentifyCard(const QImage& screen, int x, int y) {
+  const TPictures pictures = MakePictures();
+  for (int card = 0; card <= 41; ++card) {
+    TBitmap felt(45, 60, FeltColour);
+    TCard sprite;
+    if (card == 0)
+      sprite.Create(felt, pictures.Mask, pictures.Back, 45, 0);
+    else if (card == 41)
+      sprite.Create(felt, pictures.Mask, pictures.Back, 0, 0);
+    else
+      sprite.Create(felt, pictures.Mask, pictures.CardImages,
+                    static_cast<uint16_t>((card - 1) % 10 * 45),
+                    static_cast<uint16_t>((card - 1) / 10 * 60));
+    sprite.Draw(0, 0);
+    bool same = true;
+    for (int row = 0; row < 60 && same; ++row)
+      for (int col = 0; col < 45 && same; ++col)
+        same = (screen.pixel(x + col, y + row) | 0xff000000u) == felt.Pixel(col, row);
+    if (same) return card;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  if (argc == 3 && !std::strcmp(argv[1], "shot")) return Screen().save(argv[2]) ? 0 : 1;
+  if (argc == 4 && !std::strcmp(argv[1], "card")) {
+    std::printf("%d\n", IdentifyCard(Screen(), std::atoi(argv[2]), std::atoi(argv[3])));
+    return 0;
+  }
+  if (argc == 7 && !std::strcmp(argv[1], "same")) {
+    const QRect r(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    const QImage before = QImage(argv[6]).convertToFormat(QImage::Format_RGB32).copy(r);
+    return Screen().copy(r) == before ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: xprobe shot FILE | card X Y | same X Y W H FILE\n");
+  return 2;
+}
