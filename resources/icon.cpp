@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 
+#include "resources/palette.h"
 #include "resources/pictures.h"
 
 namespace {
@@ -22,10 +23,10 @@ struct TCardSpot {
 };
 // Blue at the lower left, each next card up and to the right and on top.
 constexpr TCardSpot Fan[4] = {
-    {1, 11, Rgb(85, 0, 255)},
-    {6, 8, Rgb(0, 172, 29)},
-    {11, 5, Rgb(255, 0, 4)},
-    {16, 2, Rgb(236, 244, 0)},
+    {1, 11, BodyColours[0]},
+    {6, 8, BodyColours[2]},
+    {11, 5, BodyColours[1]},
+    {16, 2, BodyColours[3]},
 };
 
 struct TRect {

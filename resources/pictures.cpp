@@ -9,6 +9,7 @@
 
 #include "resources/glyphs.h"
 #include "resources/noise.h"
+#include "resources/palette.h"
 
 namespace {
 
@@ -267,9 +268,9 @@ TPictures MakePictures() {
   for (int y = 0; y < TileH; ++y)
     for (int x = 0; x < TileW; ++x) p.Mask.SetPixel(x, y, InCorner(x, y) ? White : Black);
 
-  const uint32_t bodies[4] = {Rgb(85, 0, 255), Rgb(255, 0, 4), Rgb(0, 172, 29), Rgb(236, 244, 0)};
   for (int r = 0; r < 4; ++r)
-    for (int v = 1; v <= 10; ++v) DrawFace(p.CardImages, (v - 1) * TileW, r * TileH, bodies[r], v);
+    for (int v = 1; v <= 10; ++v)
+      DrawFace(p.CardImages, (v - 1) * TileW, r * TileH, BodyColours[r], v);
 
   DrawBack(p.Back);
 
