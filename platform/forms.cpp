@@ -55,22 +55,16 @@ int MessageDlg(QWidget* parent, const QString& text) {
 }
 
 QFont PlatformFont(const QString& family, int pixelSize, bool bold) {
-  // The designed faces are rarely installed; each stand-in keeps the design's
-  // texts inside their places at the same pixel height. DejaVu is always there.
+  // The designed faces are rarely installed. Each stand-in keeps the design's
+  // texts inside their places at the same pixel height; DejaVu is always there.
+  const bool serif = family == "Charlesworth";
   QStringList families{family};
-  QFont::StyleHint hint = QFont::SansSerif;
-  if (family == "MS Sans Serif" || family == "Arial") {
-    families << "Liberation Sans";
-  } else if (family == "Charlesworth") {
-    hint = QFont::Serif;
-    families << "DejaVu Serif";
-  }
-  families << (hint == QFont::Serif ? "DejaVu Serif" : "DejaVu Sans");
-  families.removeDuplicates();
+  if (family == "MS Sans Serif" || family == "Arial") families << "Liberation Sans";
+  families << (serif ? "DejaVu Serif" : "DejaVu Sans");
 
   QFont font;
   font.setFamilies(families);
-  font.setStyleHint(hint);
+  font.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   return font;
@@ -109,7 +103,7 @@ TForm::TForm(QWidget* parent, const QString& caption, int clientWidth, int clien
 
 void TForm::reject() {}
 
-QLabel* TForm::NewLabel(QWidget* parent, const char* name, int x, int y, const QString& text) {
+QLabel* TForm::NewLabel(QWidget* parent, const QString& name, int x, int y, const QString& text) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->move(x, y);
@@ -117,7 +111,7 @@ QLabel* TForm::NewLabel(QWidget* parent, const char* name, int x, int y, const Q
   return label;
 }
 
-QLabel* TForm::NewLabel(QWidget* parent, const char* name, int x, int y, const QString& text,
+QLabel* TForm::NewLabel(QWidget* parent, const QString& name, int x, int y, const QString& text,
                         const QFont& font) {
   QLabel* label = NewLabel(parent, name, x, y, text);
   label->setFont(font);

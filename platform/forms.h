@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QPixmap;
 class QPushButton;
 class QWidget;
 
@@ -48,8 +49,8 @@ class TForm : public QDialog {
 
  protected:
   // A label at (x, y) that fits its text; with no font it takes its parent's.
-  static QLabel* NewLabel(QWidget* parent, const char* name, int x, int y, const QString& text);
-  static QLabel* NewLabel(QWidget* parent, const char* name, int x, int y, const QString& text,
+  static QLabel* NewLabel(QWidget* parent, const QString& name, int x, int y, const QString& text);
+  static QLabel* NewLabel(QWidget* parent, const QString& name, int x, int y, const QString& text,
                           const QFont& font);
   // The standard OK button: a green check mark left of "OK", pressed by Enter.
   QPushButton* NewOkButton(int x, int y);

@@ -34,12 +34,11 @@ TResults::TResults(QWidget* parent) : TForm(parent, "Results", 430, 344) {
     group->setObjectName(QString("GroupBox%1").arg(player));
     group->setGeometry(x, y, 201, 121);
     group->setFont(PlatformFont("MS Sans Serif", 13));
-    const auto name = [&](const char* stem) { return QString("%1%2").arg(stem).arg(player); };
     const auto label = [&](int top, const QString& text) {
-      return NewLabel(group, qPrintable(QString("Label%1").arg(caption++)), 16, top, text);
+      return NewLabel(group, QString("Label%1").arg(caption++), 16, top, text);
     };
-    const auto value = [&](const char* stem, int top) {
-      return NewLabel(group, qPrintable(name(stem)), 112, top, ":");
+    const auto value = [&](const QString& stem, int top) {
+      return NewLabel(group, stem + QString::number(player), 112, top, ":");
     };
     QLabel* cards = label(24, "Cards");
     QLabel* penalty = label(48, "Penalty");

@@ -18,7 +18,9 @@
 inline void AnswerNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs = 5000) {
   auto* timer = new QTimer(qApp);
   auto waited = std::make_shared<int>(0);
+  auto activeWait = std::make_shared<int>(0);
   constexpr int kPollMs = 10;
+  constexpr int kActivateMs = 1000;
   QObject::connect(timer, &QTimer::timeout, timer, [=] {
     *waited += kPollMs;
     QWidget* modal = QApplication::activeModalWidget();
@@ -29,6 +31,9 @@ inline void AnswerNextModal(std::function<void(QWidget* modal)> answer, int time
       timer->deleteLater();
       return;
     }
+    // Keys go where the focus is, so give the window system a moment to
+    // activate the modal; answer anyway if it never does.
+    if (!modal->isActiveWindow() && (*activeWait += kPollMs) < kActivateMs) return;
     timer->stop();
     timer->deleteLater();
     QPointer<QWidget> guard(modal);
