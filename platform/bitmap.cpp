@@ -1,6 +1,7 @@
 #include "platform/bitmap.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -26,14 +27,47 @@ void Clip(int64_t& a, int64_t& b, int64_t& len, int64_t limitA, int64_t limitB) 
   len = std::min({len - shift, limitA - a, limitB - b});
 }
 
-template <typename Op>
-void CombineRow(uint32_t* d, const uint32_t* s, int w, Op op) {
-  // A blit of a bitmap onto itself may overlap within a row; walk away from
-  // the overlap so no source pixel is overwritten before it is read.
-  if (d > s && d < s + w) {
-    for (int i = w - 1; i >= 0; --i) d[i] = op(d[i], s[i]);
+uint32_t Copy(uint32_t, uint32_t s) { return s; }
+uint32_t And(uint32_t d, uint32_t s) { return d & s; }
+// XOR would clear the alpha byte; keep every pixel opaque.
+uint32_t Xor(uint32_t d, uint32_t s) { return (d ^ s) | 0xff000000u; }
+
+// Two different bitmaps never overlap, so the rows can be combined as plain
+// vector loops: one build for AVX2 and one for any x86-64, picked at load
+// time. A sprite's 45-pixel rows are too short to repay a library call each.
+template <uint32_t (*Op)(uint32_t, uint32_t)>
+[[gnu::target_clones("avx2", "default")]] void Rows(uint32_t* __restrict d, std::ptrdiff_t dStride,
+                                                    const uint32_t* __restrict s,
+                                                    std::ptrdiff_t sStride, int w, int h) {
+  for (int y = 0; y < h; ++y, d += dStride, s += sStride)
+    for (int x = 0; x < w; ++x) d[x] = Op(d[x], s[x]);
+}
+
+// A bitmap onto itself may overlap: walk away from the overlap, rows bottom
+// up when moving down, pixels right to left when moving right within a row,
+// so no source pixel is overwritten before it is read.
+template <uint32_t (*Op)(uint32_t, uint32_t)>
+void RowsWithin(TBitmap& b, int dx, int dy, int sx, int sy, int w, int h) {
+  const bool upwards = dy > sy;
+  const bool leftwards = dy == sy && dx > sx;
+  for (int i = 0; i < h; ++i) {
+    const int row = upwards ? h - 1 - i : i;
+    uint32_t* d = b.Row(dy + row) + dx;
+    const uint32_t* s = b.Row(sy + row) + sx;
+    if (leftwards) {
+      for (int x = w - 1; x >= 0; --x) d[x] = Op(d[x], s[x]);
+    } else {
+      for (int x = 0; x < w; ++x) d[x] = Op(d[x], s[x]);
+    }
+  }
+}
+
+template <uint32_t (*Op)(uint32_t, uint32_t)>
+void Combine(TBitmap& dst, int dx, int dy, const TBitmap& src, int sx, int sy, int w, int h) {
+  if (&dst == &src) {
+    RowsWithin<Op>(dst, dx, dy, sx, sy, w, h);
   } else {
-    for (int i = 0; i < w; ++i) d[i] = op(d[i], s[i]);
+    Rows<Op>(dst.Row(dy) + dx, dst.Width(), src.Row(sy) + sx, src.Width(), w, h);
   }
 }
 
@@ -50,24 +84,16 @@ void BitBlt(TBitmap& dst, int dx, int dy, int w, int h, const TBitmap& src, int 
   const int csx = static_cast<int>(sx64), csy = static_cast<int>(sy64);
   const int width = static_cast<int>(cw), height = static_cast<int>(ch);
 
-  // Rows likewise: copying a bitmap downwards onto itself goes bottom up.
-  const bool upwards = &dst == &src && cy > csy;
-  for (int i = 0; i < height; ++i) {
-    const int row = upwards ? height - 1 - i : i;
-    uint32_t* d = dst.Row(cy + row) + cx;
-    const uint32_t* s = src.Row(csy + row) + csx;
-    switch (rop) {
-      case SRCCOPY:
-        std::memmove(d, s, static_cast<std::size_t>(width) * sizeof(uint32_t));
-        break;
-      case SRCAND:
-        CombineRow(d, s, width, [](uint32_t a, uint32_t b) { return a & b; });
-        break;
-      case SRCINVERT:
-        // XOR would clear the alpha byte; keep every pixel opaque.
-        CombineRow(d, s, width, [](uint32_t a, uint32_t b) { return (a ^ b) | 0xff000000u; });
-        break;
-    }
+  switch (rop) {
+    case SRCCOPY:
+      Combine<Copy>(dst, cx, cy, src, csx, csy, width, height);
+      break;
+    case SRCAND:
+      Combine<And>(dst, cx, cy, src, csx, csy, width, height);
+      break;
+    case SRCINVERT:
+      Combine<Xor>(dst, cx, cy, src, csx, csy, width, height);
+      break;
   }
   if (dst.Listener) dst.Listener->Changed(cx, cy, width, height);
 }

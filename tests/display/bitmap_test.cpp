@@ -153,6 +153,7 @@ TEST(TBitmap, EqualityIsSizeAndPixelsOnly) {
   b.SetPixel(3, 2, White);
   EXPECT_FALSE(a == b);
   EXPECT_FALSE(TBitmap(4, 3) == TBitmap(3, 4));
+  EXPECT_FALSE(TBitmap(4, 3) == TBitmap(4, 6));
   // A fill without alpha still gives opaque pixels.
   EXPECT_EQ(TBitmap(1, 1, 0x00123456u).Pixel(0, 0), 0xff123456u);
 }
