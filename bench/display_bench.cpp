@@ -25,6 +25,8 @@ bool CountingAllocations = false;
 long Allocations = 0;
 }  // namespace
 
+// Kept out of line: GCC, seeing malloc in one and free in the other inlined
+// at a single call site, warns of a mismatch that is not there.
 [[gnu::noinline]] void* operator new(std::size_t size) {
   if (CountingAllocations) ++Allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;

@@ -20,13 +20,15 @@ bool CountingAllocations = false;
 long Allocations = 0;
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Kept out of line: GCC, seeing malloc in one and free in the other inlined
+// at a single call site, warns of a mismatch that is not there.
+[[gnu::noinline]] void* operator new(std::size_t size) {
   if (CountingAllocations) ++Allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
