@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
+#include <QWindow>
 #include <utility>
 
 namespace {
@@ -29,9 +30,23 @@ QSize ScreenSize() {
   return screen ? screen->geometry().size() : QSize();
 }
 
+namespace {
+
+// A form that has never been shown has no frame yet; the window manager will
+// give it the same decorations as its owner, so its outer size is foreseen
+// from the owner's frame margins.
+QSize OuterSize(const QWidget& form, const QWidget& owner) {
+  QMargins frame;
+  if (form.windowHandle()) frame = form.windowHandle()->frameMargins();
+  if (frame.isNull() && owner.windowHandle()) frame = owner.windowHandle()->frameMargins();
+  return form.size().grownBy(frame);
+}
+
+}  // namespace
+
 void CentreOver(QWidget& form, const QWidget& owner) {
   const QRect o = owner.frameGeometry();
-  const QRect f = form.frameGeometry();
+  const QSize f = OuterSize(form, owner);
   // Built-in division truncates toward zero, also when the form is the larger.
   form.move(o.left() + (o.width() - f.width()) / 2, o.top() + (o.height() - f.height()) / 2);
 }

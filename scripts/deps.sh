@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh run|test|bench
 set -euo pipefail
 
-build=(cmake make g++ qt6-base-dev fonts-dejavu-core)
+build=(cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation2)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libgmock-dev xvfb xdotool x11-utils) ;;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tests/ui/modal_answer.h"
+#include "platform/surface.h"
 #include "ui/about.h"
 #include "ui/mainwin.h"
 #include "ui/results.h"
