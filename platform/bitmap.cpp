@@ -16,6 +16,14 @@ bool TBitmap::operator==(const TBitmap& other) const {
          std::memcmp(Pixels.data(), other.Pixels.data(), Pixels.size() * sizeof(uint32_t)) == 0;
 }
 
+// GCC on x86-64 builds the row loops twice and picks one at load time; other
+// compilers and processors get the one portable build.
+#if defined(__x86_64__) && !defined(__clang__)
+#define ROWS_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define ROWS_CLONES
+#endif
+
 namespace {
 
 // Narrow [a, a + len) and [b, b + len) to where both lie inside [0, limit).
@@ -36,9 +44,8 @@ uint32_t Xor(uint32_t d, uint32_t s) { return (d ^ s) | 0xff000000u; }
 // vector loops: one build for AVX2 and one for any x86-64, picked at load
 // time. A sprite's 45-pixel rows are too short to repay a library call each.
 template <uint32_t (*Op)(uint32_t, uint32_t)>
-[[gnu::target_clones("avx2", "default")]] void Rows(uint32_t* __restrict d, std::ptrdiff_t dStride,
-                                                    const uint32_t* __restrict s,
-                                                    std::ptrdiff_t sStride, int w, int h) {
+ROWS_CLONES void Rows(uint32_t* __restrict d, std::ptrdiff_t dStride, const uint32_t* __restrict s,
+                      std::ptrdiff_t sStride, int w, int h) {
   for (int y = 0; y < h; ++y, d += dStride, s += sStride)
     for (int x = 0; x < w; ++x) d[x] = Op(d[x], s[x]);
 }
