@@ -4,16 +4,15 @@
 // other work on a shared machine does not tilt it; "allocs" counts
 // allocations inside the timed loop and must be 0.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/fixtures.h"
+#include "bench/measure.h"
 #include "display/layout.h"
 #include "display/table_display.h"
 #include "game/game.h"
@@ -21,44 +20,6 @@
 #include "resources/pictures.h"
 
 namespace {
-bool CountingAllocations = false;
-long Allocations = 0;
-}  // namespace
-
-// Kept out of line: GCC, seeing malloc in one and free in the other inlined
-// at a single call site, warns of a mismatch that is not there.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (CountingAllocations) ++Allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-constexpr std::size_t SpriteBytes = CardWidth * CardHeight * sizeof(uint32_t);
-constexpr std::size_t DrawBytes = 4 * SpriteBytes;
-constexpr std::size_t RedrawBytes = TableWidth * TableHeight * sizeof(uint32_t) + 36 * DrawBytes;
-// Restore, save, and the four transfers of the draw.
-constexpr std::size_t DragStepBytes = 2 * SpriteBytes + DrawBytes;
-
-class TQuietView : public TGameView {
- public:
-  void Redraw() override {}
-  void DrawSlot(uint16_t, uint16_t, uint16_t) override {}
-  void DrawPile(uint16_t, uint16_t) override {}
-  void ShowResults(uint16_t) override {}
-  void ShowScore() override {}
-  bool AskContinue() override { return false; }
-  void SetMenuEnabled(TMenuItem, bool) override {}
-};
 
 // A table in the middle of a round: every place and every pile holds a card.
 struct TRoundTable {
@@ -78,39 +39,15 @@ struct TRoundTable {
   TGame Game;
 };
 
-// Seconds per call of one memcpy of `bytes`, over as many calls as the
-// operation was timed for.
-double FloorSeconds(std::size_t bytes, benchmark::IterationCount iterations) {
-  std::vector<unsigned char> from(bytes, 1), to(bytes, 0);
-  const double start = ThreadSeconds();
-  for (benchmark::IterationCount i = 0; i < iterations; ++i) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  return (ThreadSeconds() - start) / static_cast<double>(iterations);
-}
-
 // Times `op` in the benchmark's loop, then its floor, and reports both.
 template <typename Op>
 void Measure(benchmark::State& state, std::size_t floorBytes, double target, Op op) {
-  Allocations = 0;
-  CountingAllocations = true;
-  const double start = ThreadSeconds();
-  for (auto _ : state) {
-    op();
-    benchmark::ClobberMemory();
-  }
-  const double seconds = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
-  CountingAllocations = false;
-
-  const double floor = FloorSeconds(floorBytes, state.iterations());
-  state.counters["floor_ns"] = floor * 1e9;
-  state.counters["ratio"] = seconds / floor;
-  state.counters["allocs"] = static_cast<double>(Allocations);
+  const double seconds = TimeLoop(state, op);
+  const double floor = MemcpyFloor(floorBytes, state.iterations());
+  ReportAgainstFloor(state, seconds, floor, "memcpy of " + std::to_string(floorBytes) + " bytes",
+                     target);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(floorBytes));
-  state.SetLabel("target ratio <= " + std::to_string(static_cast<int>(target)));
-  if (Allocations != 0) state.SkipWithError("drawing allocated");
+  if (AllocationsCounted() != 0) state.SkipWithError("drawing allocated");
 }
 
 void BM_CardDraw(benchmark::State& state) {
@@ -118,13 +55,13 @@ void BM_CardDraw(benchmark::State& state) {
   TCard& card = t.Display.Cards[17];
   Measure(state, DrawBytes, 5, [&] { card.Draw(PilePos[6].x, PilePos[6].y); });
 }
-BENCHMARK(BM_CardDraw);
+BENCHMARK(BM_CardDraw)->Name("TCard::Draw");
 
 void BM_RedrawDuringRound(benchmark::State& state) {
   TRoundTable t;
   Measure(state, RedrawBytes, 3, [&] { t.Display.Redraw(t.Game); });
 }
-BENCHMARK(BM_RedrawDuringRound);
+BENCHMARK(BM_RedrawDuringRound)->Name("Redraw/round_in_play");
 
 void BM_DragStep(benchmark::State& state) {
   TRoundTable t;
@@ -144,7 +81,7 @@ void BM_DragStep(benchmark::State& state) {
     t.Display.ShowHeld(t.Game);
   });
 }
-BENCHMARK(BM_DragStep);
+BENCHMARK(BM_DragStep)->Name("DragStep");
 
 // The floors on their own rows, timed by the library itself.
 void BM_Floor(benchmark::State& state) {
@@ -164,5 +101,3 @@ BENCHMARK(BM_Floor)
     ->Arg(static_cast<int64_t>(RedrawBytes));
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -34,7 +34,12 @@ TRoundRecord TSimulator::PlayRound() {
   const uint32_t humanChance = 3u * Game.CpuSlowness;
   while (View.Fault.empty()) {
     ++record.Ticks;
-    if (Human == THumanSeat::Cpu && HumanPace.Random(humanChance) == 0) {
+    bool humanMoves = false;
+    if (Human == THumanSeat::Cpu) {
+      ++PaceDraws;
+      humanMoves = HumanPace.Random(humanChance) == 0;
+    }
+    if (humanMoves) {
       View.Mover = 1;
       View.LaidThisMove = 0;
       Game.CpuMove(1);
@@ -173,9 +178,10 @@ void TSimulator::TCheckingView::ShowScore() { ScoreShown = true; }
 void TSimulator::TCheckingView::Check(bool running) {
   for (uint16_t p = 1; p <= 4 && Fault.empty(); ++p) {
     const TPlayer& player = Game->Players[p];
-    const std::string seat = "seat " + Str(p) + ": ";
+    // Built only on a fault: a string per check would cost more than the check.
+    auto seat = [p] { return "seat " + Str(p) + ": "; };
     if (player.StockCount > 27 || player.ReserveCount > 10)
-      return Fail(seat + "stock count " + Str(player.StockCount) + ", reserve count " +
+      return Fail(seat() + "stock count " + Str(player.StockCount) + ", reserve count " +
                   Str(player.ReserveCount));
     uint64_t held = 0;
     uint64_t twice = 0;
@@ -191,21 +197,21 @@ void TSimulator::TCheckingView::Check(bool running) {
     for (int i = 1; i <= player.StockCount; ++i) hold(player.Stock[i]);
     for (int i = 1; i <= player.ReserveCount; ++i) hold(player.Reserve[i]);
     for (int i = 1; i <= 3; ++i) hold(player.Row[i]);
-    if (!range) return Fail(seat + "a place holds no card or a card beyond 40");
-    if (twice) return Fail(seat + "card " + Str(LowestCard(twice)) + " is in two places");
+    if (!range) return Fail(seat() + "a place holds no card or a card beyond 40");
+    if (twice) return Fail(seat() + "card " + Str(LowestCard(twice)) + " is in two places");
     if (held & LaidBy[p])
-      return Fail(seat + "card " + Str(LowestCard(held & LaidBy[p])) +
+      return Fail(seat() + "card " + Str(LowestCard(held & LaidBy[p])) +
                   " is both in hand and on a pile");
     if ((held | LaidBy[p]) != WholeDeck)
-      return Fail(seat + "card " + Str(LowestCard(~(held | LaidBy[p]) & WholeDeck)) +
+      return Fail(seat() + "card " + Str(LowestCard(~(held | LaidBy[p]) & WholeDeck)) +
                   " is nowhere");
     if (player.CardsPlayed != std::popcount(LaidBy[p]))
-      return Fail(seat + "counts " + Str(player.CardsPlayed) + " cards played, laid " +
+      return Fail(seat() + "counts " + Str(player.CardsPlayed) + " cards played, laid " +
                   Str(std::popcount(LaidBy[p])));
     if (player.StockCount >= 1 && (player.StockPos < 1 || player.StockPos > player.StockCount))
-      return Fail(seat + "stock position " + Str(player.StockPos) + " of " +
+      return Fail(seat() + "stock position " + Str(player.StockPos) + " of " +
                   Str(player.StockCount));
-    if (running && player.ReserveCount == 0) return Fail(seat + "reserve empty in play");
+    if (running && player.ReserveCount == 0) return Fail(seat() + "reserve empty in play");
   }
   if (Game->PileCount != Started)
     return Fail("pile count " + Str(Game->PileCount) + ", piles started " + Str(Started));

@@ -50,9 +50,9 @@ class TSimulator {
   // The first broken rule, with where it broke; empty while all hold.
   const std::string& Fault() const { return View.Fault; }
 
-  // Random numbers the model has drawn so far (the pacing of the human's
-  // seat apart): the floor a benchmark compares a round with.
-  uint64_t Draws() const { return Rng.Draws; }
+  // Random numbers drawn so far, by the model and by the pacing of the
+  // human's seat: the floor a benchmark compares a round with.
+  uint64_t Draws() const { return Rng.Draws + PaceDraws; }
 
   // For testing the checks: after this many more moves, a card of the human
   // seat's row is made a copy of another of its cards.
@@ -116,6 +116,7 @@ class TSimulator {
 
   TObservedRandom Rng;
   TMtRandom HumanPace;
+  uint64_t PaceDraws = 0;
   TCheckingView View;
   THumanSeat Human;
   int64_t TotalMoves = 0;
