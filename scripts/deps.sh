@@ -7,7 +7,7 @@ build=(cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation2)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libgmock-dev xvfb xdotool x11-utils) ;;
-  bench) want=("${build[@]}" libbenchmark-dev) ;;
+  bench) want=("${build[@]}" libbenchmark-dev xvfb xdotool x11-utils dbus-daemon libxcb1-dev valgrind) ;;
   *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 

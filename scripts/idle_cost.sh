@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Start-up time, resident memory and CPU when idle of the real program under
+# Xvfb, each beside the same figure of a minimal Qt 6 Widgets window with a
+# menu bar over a 612 x 413 widget (bench/minwin.cpp), built in the same tree.
+#
+#   start-up   exec to the main window's MapNotify (bench/maptime.cpp), the
+#              median of STARTS runs of each, taken in turns after one
+#              unmeasured run of each
+#   memory     VmRSS 5 s after exec
+#   idle CPU   CPU time of all the program's threads over 10 s with no game
+#   game CPU   the same over 10 s of a game at level 10 (Ctrl+0, F2) while
+#              the human does nothing, from 1 s after F2
+# Memory and CPU are the medians of LONG runs. Every run has a fresh HOME and
+# its own D-Bus session. CPU is the process's own: the X server's work is not
+# counted, for either program.
+#
+# Usage: scripts/idle_cost.sh   (STARTS=9 LONG=3 by default, from the environment)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh bench
+starts=${STARTS:-9}
+long=${LONG:-3}
+
+dir=build/bench
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON -DQUORVANE_TESTS=OFF >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target quorvane minwin maptime >/dev/null
+game=$PWD/$dir/ui/quorvane
+floor=$PWD/$dir/bench/minwin
+maptime=$PWD/$dir/bench/maptime
+
+work=$(mktemp -d)
+for n in $(seq 141 200); do
+  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+session=
+cleanup() {
+  [ -n "$session" ] && kill "$session" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "idle_cost: Xvfb did not start" >&2; exit 1; }
+
+# Starts a program with a fresh home in its own D-Bus session and waits for
+# its window: sets pid, win and map_ms.
+launch() {
+  local home
+  home=$(mktemp -d "$work/home.XXXXXX")
+  mkdir -m 700 "$home/run"
+  : >"$work/map"
+  env -i PATH="$PATH" LANG=C.UTF-8 DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home/run" \
+    QT_QPA_PLATFORM=xcb dbus-run-session -- "$maptime" "$@" >"$work/map" 2>>"$work/programs.log" &
+  session=$!
+  for _ in $(seq 600); do
+    [ -s "$work/map" ] && break
+    sleep 0.05
+  done
+  read -r pid win map_ms <"$work/map" || {
+    echo "idle_cost: $1 mapped no window in 30 s" >&2
+    tail -n 20 "$work/programs.log" >&2
+    exit 1
+  }
+}
+
+finish() {
+  kill "$pid" 2>/dev/null || true
+  wait "$session" 2>/dev/null || true
+  session=
+}
+
+# Nanoseconds on a CPU, summed over the program's threads.
+cpu_ns() {
+  local sum=0 ns rest t
+  for t in /proc/"$1"/task/*/schedstat; do
+    read -r ns rest <"$t" && sum=$((sum + ns))
+  done
+  echo "$sum"
+}
+
+rss_kb() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# CPU milliseconds the program spends over the next 10 s.
+cpu_over_10s() {
+  local before after
+  before=$(cpu_ns "$1")
+  sleep 10
+  after=$(cpu_ns "$1")
+  awk -v a="$after" -v b="$before" 'BEGIN { printf "%.1f", (a - b) / 1e6 }'
+}
+
+echo "idle_cost: $(date); $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# Start-up.
+for program in "$floor" "$game"; do
+  launch "$program"
+  finish
+done
+: >"$work/start.floor"
+: >"$work/start.game"
+for i in $(seq "$starts"); do
+  launch "$floor"
+  echo "$map_ms" >>"$work/start.floor"
+  finish
+  launch "$game"
+  echo "$map_ms" >>"$work/start.game"
+  finish
+done
+
+# Memory, and CPU with nothing to do.
+: >"$work/rss.floor" >"$work/idle.floor" >"$work/rss.game" >"$work/idle.game" >"$work/play.game"
+: >"$work/timer.floor" >"$work/repaint.floor"
+for i in $(seq "$long"); do
+  for which in floor game; do
+    program=$floor
+    [ "$which" = game ] && program=$game
+    launch "$program"
+    sleep "$(awk -v m="$map_ms" 'BEGIN { s = 5 - m / 1000; print (s > 0) ? s : 0 }')"
+    rss_kb "$pid" >>"$work/rss.$which"
+    cpu_over_10s "$pid" >>"$work/idle.$which"
+    if [ "$which" = game ]; then
+      xdotool windowfocus --sync "$win" key ctrl+0
+      xdotool windowfocus --sync "$win" key F2
+      sleep 1
+      cpu_over_10s "$pid" >>"$work/play.game"
+      # A round that ended inside the 10 s would leave its dialog up, and the
+      # time with it.
+      if xdotool search --name '^Results$' >/dev/null 2>&1; then
+        echo "idle_cost: a round ended inside the game's 10 s; that run idled part of the time" >&2
+      fi
+    fi
+    finish
+  done
+  for mode in timer repaint; do
+    launch "$floor" --$mode
+    sleep 1
+    cpu_over_10s "$pid" >>"$work/$mode.floor"
+    finish
+  done
+done
+
+start_floor=$(median <"$work/start.floor")
+start_game=$(median <"$work/start.game")
+rss_floor=$(median <"$work/rss.floor")
+rss_game=$(median <"$work/rss.game")
+idle_floor=$(median <"$work/idle.floor")
+idle_game=$(median <"$work/idle.game")
+play_game=$(median <"$work/play.game")
+timer_floor=$(median <"$work/timer.floor")
+repaint_floor=$(median <"$work/repaint.floor")
+
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t) ? "met" : "MISSED" }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+start_target=$(awk -v f="$start_floor" 'BEGIN { printf "%.1f", 1.2 * f }')
+rss_target=$((rss_floor + 10 * 1024))
+
+printf '\n%-44s %10s %10s   %s\n' "" quorvane "minimal" "target"
+printf '%-44s %10s %10s   <= %s (1.2 x minimal): %s\n' "start-up, exec to map, ms (median of $starts)" \
+  "$start_game" "$start_floor" "$start_target" "$(verdict "$start_game" "$start_target")"
+printf '%-44s %10s %10s   <= %s (minimal + 10): %s\n' "resident memory after 5 s, MB" \
+  "$(mb "$rss_game")" "$(mb "$rss_floor")" "$(mb "$rss_target")" "$(verdict "$rss_game" "$rss_target")"
+printf '%-44s %10s %10s   < 5: %s\n' "CPU over 10 s idle, no game, ms" \
+  "$idle_game" "$idle_floor" "$(verdict "$idle_game" 4.999)"
+printf '%-44s %10s %10s   < 30: %s\n' "CPU over 10 s, level 10 game, human idle, ms" \
+  "$play_game" "-" "$(verdict "$play_game" 29.999)"
+printf '%-44s %10s %10s\n' "minimal + bare 250 ms timer, CPU over 10 s, ms" "-" "$timer_floor"
+printf '%-44s %10s %10s\n' "minimal + full repaint every 250 ms, ms" "-" "$repaint_floor"
+printf '\nruns: start-up %s each; memory and CPU %s each (medians)\n' "$starts" "$long"
