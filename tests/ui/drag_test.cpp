@@ -593,6 +593,7 @@ TEST_F(Drag, AComputerMoveEndingTheRoundEndsTheDragBeforeResultsOpen) {
   EXPECT_EQ(Game.Rounds, 1);
   EXPECT_TRUE(Game.Running);
   EXPECT_FALSE(Game.Dragging);
+  EXPECT_TRUE(Mainwin.CPUMoveTimer->isActive()) << "the next round's computers never move";
 
   // The button is still down, but no card follows the pointer any more.
   const TBitmap dealt = Mainwin.TableSurface;
@@ -704,35 +705,32 @@ TEST_F(Drag, ALeftPressWhileACardIsHeldSendsItHomeFirst) {
 }
 
 // A whole-table repaint during a drag shows the source place as it is under
-// the held card, and the card stays under the pointer on a true background.
+// the held card, and puts the card back under the pointer over the table as
+// the model has it, here with a pile top that nothing has drawn yet.
 TEST_F(Drag, ARepaintDuringADragKeepsOneCardUnderThePointer) {
-  struct {
-    uint16_t slot;
-    bool back;  // the stock shows its back under its held card
-  } cases[] = {{StockSlot, true}, {ReserveSlot, false}, {Row2Slot, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "slot " << c.slot);
+  const uint16_t top = Card(Green, 7);
+  for (const uint16_t slot : {StockSlot, ReserveSlot, Row2Slot}) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
     Mainwin.NewGameClick();
-    Mainwin.Redraw();
-    const uint16_t held = Game.OfferedCard(1, c.slot);
-    const uint16_t under = c.back                  ? ClosedPile
-                           : c.slot == ReserveSlot ? Human.Reserve[Human.ReserveCount - 1]
-                                                   : NoCard;
+    const uint16_t held = Game.OfferedCard(1, slot);
+    const uint16_t under = slot == StockSlot     ? ClosedPile
+                           : slot == ReserveSlot ? Human.Reserve[Human.ReserveCount - 1]
+                                                 : NoCard;
     const std::vector<int> before = State(Human);
-    Press(Grip(c.slot));
-    Move(CornerAt(300, 150));
+    Press(Grip(slot));
+    Move(CornerAt(330, 140));  // over pile 5
+    SetPiles({Card(Red, 2), Card(Red, 3), Card(Red, 4), Card(Red, 5), top});
     Mainwin.Redraw();
-    EXPECT_TRUE(Shows(300, 150, held));
-    EXPECT_TRUE(PlaceShows(c.slot, under));
-    EXPECT_TRUE(SavedUnderHeldCard(300, 150, NoCard));
-    Move(CornerAt(330, 100));
-    EXPECT_TRUE(Shows(330, 100, held));
-    EXPECT_TRUE(PlaceShows(c.slot, under));
+    EXPECT_TRUE(PlaceShows(slot, under));
+    Move(CornerAt(300, 280));
+    EXPECT_TRUE(Shows(300, 280, held));
+    EXPECT_TRUE(PileShows(5, top));
+    EXPECT_TRUE(PlaceShows(slot, under));
     EXPECT_TRUE(TableIsFresh());
-    Move(Grip(c.slot));
-    Release(Grip(c.slot));
+    Move(Grip(slot));
+    Release(Grip(slot));
     EXPECT_EQ(State(Human), before);
-    EXPECT_TRUE(PlaceShows(c.slot, held));
+    EXPECT_TRUE(PlaceShows(slot, held));
   }
 }
 
