@@ -1,9 +1,12 @@
 #include "platform/surface.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 TSurfaceWidget::TSurfaceWidget(TBitmap& surface, QWidget* parent)
     : QWidget(parent),
@@ -18,31 +21,124 @@ TSurfaceWidget::TSurfaceWidget(TBitmap& surface, QWidget* parent)
 
 TSurfaceWidget::~TSurfaceWidget() { Surface.Listener = nullptr; }
 
-void TSurfaceWidget::Changed(int x, int y, int w, int h) { update(x, y, w, h); }
+void TSurfaceWidget::Changed(int x, int y, int w, int h) {
+  const qreal ratio = devicePixelRatioF();
+  // At a fractional scale Qt rounds the dirty rectangle to device pixels and
+  // can leave out one that shows part of the change; a table pixel more on
+  // each side keeps every such device pixel inside.
+  if (ratio != std::floor(ratio))
+    update(x - 1, y - 1, w + 2, h + 2);
+  else
+    update(x, y, w, h);
+}
+
+int TSurfaceWidget::TablePixel(int device, qreal ratio) {
+  return static_cast<int>(std::floor((device + 0.5) / ratio));
+}
+
+int TSurfaceWidget::DeviceSpan(int pixels, qreal ratio) {
+  return static_cast<int>(std::ceil(pixels * ratio));
+}
+
+// Qt may give the widget one device pixel more or less at an edge than the
+// table's own span, depending on how it rounds the widget's place; the
+// scaled image has one pixel to spare on each side, showing the edge pixel.
+int TSurfaceWidget::ShownPixel(int device, int pixels, qreal ratio) {
+  const int t = TablePixel(device, ratio);
+  if (device < -1 || device > DeviceSpan(pixels, ratio)) return t;
+  return std::clamp(t, 0, pixels - 1);
+}
+
+void TSurfaceWidget::PrepareScale(qreal ratio) {
+  if (ratio == ScaledRatio && !Scaled.isNull()) return;
+  ScaledRatio = ratio;
+  const int w = DeviceSpan(Surface.Width(), ratio) + 2;
+  const int h = DeviceSpan(Surface.Height(), ratio) + 2;
+  Scaled = QImage(w, h, QImage::Format_RGB32);
+  ColumnOf.resize(static_cast<size_t>(w));
+  RowOf.resize(static_cast<size_t>(h));
+  for (int u = 0; u < w; ++u)
+    ColumnOf[static_cast<size_t>(u)] = ShownPixel(u - 1, Surface.Width(), ratio);
+  for (int v = 0; v < h; ++v)
+    RowOf[static_cast<size_t>(v)] = ShownPixel(v - 1, Surface.Height(), ratio);
+}
+
+void TSurfaceWidget::Rescale(const QRect& device) {
+  uchar* bits = Scaled.bits();
+  const qsizetype stride = Scaled.bytesPerLine();
+  const size_t rowBytes = static_cast<size_t>(device.width()) * 4;
+  for (int v = device.top(); v <= device.bottom(); ++v) {
+    auto* dst = reinterpret_cast<uint32_t*>(bits + v * stride) + device.left();
+    // Rows that show the same table row are copies of the one above.
+    if (v > device.top() && RowOf[static_cast<size_t>(v)] == RowOf[static_cast<size_t>(v - 1)]) {
+      std::memcpy(dst, reinterpret_cast<const uchar*>(dst) - stride, rowBytes);
+      continue;
+    }
+    const uint32_t* src = Surface.Row(RowOf[static_cast<size_t>(v)]);
+    for (int u = 0; u < device.width(); ++u)
+      dst[u] = src[ColumnOf[static_cast<size_t>(device.left() + u)]];
+  }
+}
 
 void TSurfaceWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  // Scaled for high-DPI screens, pixel art stays crisp: no smoothing.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  for (const QRect& r : event->region()) painter.drawImage(r, Image, r);
+  const QTransform toDevice = painter.deviceTransform();
+  if (toDevice.type() <= QTransform::TxTranslate) {
+    for (const QRect& r : event->region()) painter.drawImage(r, Image, r);
+    return;
+  }
+  const qreal ratio = toDevice.m11();
+  if (toDevice.type() > QTransform::TxScale || ratio != toDevice.m22()) {
+    // No screen turns or stretches a window; only a foreign paint device could.
+    painter.drawImage(rect(), Image);
+    return;
+  }
+  // Scaled by hand rather than by QPainter: its sampling steps depend on
+  // where each dirty rectangle starts, so partial updates at a fractional
+  // scale would disagree with the whole picture and with the mouse.
+  PrepareScale(ratio);
+  const QPointF origin = toDevice.map(QPointF(0, 0));
+  const QPoint corner = QPoint(qRound(origin.x()), qRound(origin.y())) - QPoint(1, 1);
+  painter.setWorldTransform(toDevice.inverted());  // from here on, device pixels
+  for (const QRect& r : event->region()) {
+    const QRect device = QRect(QPoint(static_cast<int>(std::floor(r.left() * ratio)),
+                                      static_cast<int>(std::floor(r.top() * ratio))),
+                               QPoint(static_cast<int>(std::ceil((r.right() + 1) * ratio)) + 2,
+                                      static_cast<int>(std::ceil((r.bottom() + 1) * ratio)) + 2))
+                             .intersected(Scaled.rect());
+    if (device.isEmpty()) continue;
+    Rescale(device);
+    painter.drawImage(corner + device.topLeft(), Scaled, device);
+  }
 }
 
-namespace {
-int TablePixel(qreal v) { return static_cast<int>(std::floor(v)); }
-}  // namespace
+QPoint TSurfaceWidget::TablePoint(QPointF position) const {
+  const qreal ratio = devicePixelRatioF();
+  if (ratio == 1.0)
+    return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
+  // The pointer's device pixel, counted from the table's first one, which
+  // paintEvent puts at the device pixel nearest to the widget's corner. A
+  // device position arrives divided by the ratio; the allowance undoes that
+  // division's rounding for a pointer exactly on a pixel's edge.
+  const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+  const qreal x = position.x() * ratio + origin.x() - qRound(origin.x());
+  const qreal y = position.y() * ratio + origin.y() - qRound(origin.y());
+  constexpr qreal allowance = 1.0 / 4096;
+  return {ShownPixel(static_cast<int>(std::floor(x + allowance)), Surface.Width(), ratio),
+          ShownPixel(static_cast<int>(std::floor(y + allowance)), Surface.Height(), ratio)};
+}
 
 void TSurfaceWidget::mousePressEvent(QMouseEvent* event) {
-  if (OnMouseDown)
-    OnMouseDown(event->button(), TablePixel(event->position().x()),
-                TablePixel(event->position().y()));
+  const QPoint p = TablePoint(event->position());
+  if (OnMouseDown) OnMouseDown(event->button(), p.x(), p.y());
 }
 
 void TSurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (OnMouseMove) OnMouseMove(TablePixel(event->position().x()), TablePixel(event->position().y()));
+  const QPoint p = TablePoint(event->position());
+  if (OnMouseMove) OnMouseMove(p.x(), p.y());
 }
 
 void TSurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (OnMouseUp)
-    OnMouseUp(event->button(), TablePixel(event->position().x()),
-              TablePixel(event->position().y()));
+  const QPoint p = TablePoint(event->position());
+  if (OnMouseUp) OnMouseUp(event->button(), p.x(), p.y());
 }

@@ -1,14 +1,22 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QPointF>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "platform/bitmap.h"
 
 // Presents a retained bitmap, the table, at its own size in logical pixels.
 // Whatever a block transfer changes on the bitmap is presented by itself;
 // nothing here repaints the table's content.
+//
+// On a scaled screen every device pixel shows exactly one table pixel, the
+// one nearest to its centre, and a mouse position is reported as the table
+// pixel shown under the pointer. Both use the same rule (TablePixel), so what
+// the player sees under the pointer is what the hit tests get.
 class TSurfaceWidget : public QWidget, public TDamageListener {
   Q_OBJECT
 
@@ -23,6 +31,14 @@ class TSurfaceWidget : public QWidget, public TDamageListener {
   std::function<void(int, int)> OnMouseMove;
   std::function<void(Qt::MouseButton, int, int)> OnMouseUp;
 
+  // The table pixel shown by the device pixel `device` places from the
+  // table's first device pixel, at the given scale; outside the table the
+  // same rule goes on, so a pointer off the table gets off-table pixels.
+  static int TablePixel(int device, qreal ratio);
+
+  // The table pixel under a position in this widget's logical coordinates.
+  QPoint TablePoint(QPointF position) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -30,6 +46,20 @@ class TSurfaceWidget : public QWidget, public TDamageListener {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Device pixels of the scaled table along a side of `pixels` table pixels.
+  static int DeviceSpan(int pixels, qreal ratio);
+  // TablePixel held inside the table where the scaled image has pixels.
+  static int ShownPixel(int device, int pixels, qreal ratio);
+  void PrepareScale(qreal ratio);
+  void Rescale(const QRect& device);
+
   TBitmap& Surface;
   QImage Image;  // shares the bitmap's pixels, no copy
+
+  // The table in device pixels, for a scaled screen; refreshed from the
+  // bitmap only where a paint needs it.
+  QImage Scaled;
+  qreal ScaledRatio = 0;
+  std::vector<int> ColumnOf;  // table column shown by each column of Scaled
+  std::vector<int> RowOf;     // table row shown by each row of Scaled
 };

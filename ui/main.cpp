@@ -22,8 +22,16 @@ QIcon MakeWindowIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A desktop scaled by 1.25 or 1.5 gets exactly that: the table scales its
+  // pixels by nearest neighbour at any factor, so nothing is gained by
+  // rounding the factor, and rounding would make every dialog and menu larger
+  // or smaller than the rest of the desktop.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorvane for Windows");
+  // Wayland compositors and docks find the icon and name by this id.
+  QGuiApplication::setDesktopFileName("io.github.quorvane.Quorvane");
   QApplication::setWindowIcon(MakeWindowIcon());
 
   TMainwin Mainwin;
