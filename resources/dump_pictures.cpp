@@ -1,5 +1,8 @@
-// Writes the built-in pictures and the icon as PNG files, to look at them and
-// to install the icon: quorvane-pictures [directory]
+// Writes the built-in pictures and the icon as PNG files, to look at them:
+//   quorvane-pictures [directory]
+// or the icon at the given sizes laid out as an icon theme wants it, each as
+// directory/SIZExSIZE/apps/NAME.png, to install into hicolor:
+//   quorvane-pictures --icons directory NAME SIZE...
 #include <QDir>
 #include <QImage>
 #include <QString>
@@ -26,15 +29,39 @@ bool Save(const QDir& dir, const QString& name, const TBitmap& b, int zoom = 1) 
   return false;
 }
 
+bool MakeDir(const QDir& dir) {
+  if (dir.mkpath(".")) return true;
+  std::fprintf(stderr, "quorvane-pictures: cannot create %s\n",
+               dir.path().toLocal8Bit().constData());
+  return false;
+}
+
+int ThemeIcons(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: quorvane-pictures --icons DIRECTORY NAME SIZE...\n");
+    return 2;
+  }
+  const QDir theme(QString::fromLocal8Bit(argv[2]));
+  const QString name = QString::fromLocal8Bit(argv[3]) + ".png";
+  for (int i = 4; i < argc; ++i) {
+    bool number = false;
+    const int size = QString::fromLocal8Bit(argv[i]).toInt(&number);
+    if (!number || size < 1 || size > 1024) {
+      std::fprintf(stderr, "quorvane-pictures: no icon size: %s\n", argv[i]);
+      return 2;
+    }
+    const QDir dir(theme.filePath(QString("%1x%1/apps").arg(size)));
+    if (!MakeDir(dir) || !Save(dir, name, MakeIcon(size))) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && !std::strcmp(argv[1], "--icons")) return ThemeIcons(argc, argv);
   const QDir dir(QString::fromLocal8Bit(argc > 1 ? argv[1] : "/tmp/quorvane-pictures"));
-  if (!dir.mkpath(".")) {
-    std::fprintf(stderr, "quorvane-pictures: cannot create %s\n",
-                 dir.path().toLocal8Bit().constData());
-    return 1;
-  }
+  if (!MakeDir(dir)) return 1;
   const TPictures p = MakePictures();
   bool ok = Save(dir, "table.png", p.TableImage) && Save(dir, "cards.png", p.CardImages) &&
             Save(dir, "mask.png", p.Mask) && Save(dir, "back.png", p.Back);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Install the Debian packages a purpose needs, when any is missing.
-# Usage: scripts/deps.sh run|test|bench
+# Usage: scripts/deps.sh run|test|bench|package
 set -euo pipefail
 
 build=(cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation2)
@@ -8,7 +8,9 @@ case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" libgtest-dev libgmock-dev xvfb xdotool x11-utils) ;;
   bench) want=("${build[@]}" libbenchmark-dev xvfb xdotool x11-utils dbus-daemon libxcb1-dev valgrind) ;;
-  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+  # The Debian package, its validators, and a trial install started under Xvfb.
+  package) want=("${build[@]}" dpkg-dev file desktop-file-utils appstream xvfb xdotool x11-utils) ;;
+  *) echo "usage: $0 run|test|bench|package" >&2; exit 2 ;;
 esac
 
 missing=()
