@@ -32,18 +32,28 @@ TRoundRecord TSimulator::PlayRound() {
   View.RoundEnded = false;
   int64_t dry = 0;
   const uint32_t humanChance = 3u * Game.CpuSlowness;
+  auto humanMove = [&] {
+    View.Mover = 1;
+    View.LaidThisMove = 0;
+    Game.CpuMove(1);
+    AfterMove(record, dry);
+  };
   while (View.Fault.empty()) {
     ++record.Ticks;
+    // The human's move and the tick's own come in a random order: whoever
+    // moves first in a tick takes the pile the other wanted.
     bool humanMoves = false;
+    bool humanFirst = false;
     if (Human == THumanSeat::Cpu) {
       ++PaceDraws;
       humanMoves = HumanPace.Random(humanChance) == 0;
+      if (humanMoves) {
+        ++PaceDraws;
+        humanFirst = HumanPace.Random(2) == 0;
+      }
     }
-    if (humanMoves) {
-      View.Mover = 1;
-      View.LaidThisMove = 0;
-      Game.CpuMove(1);
-      AfterMove(record, dry);
+    if (humanMoves && humanFirst) {
+      humanMove();
       if (View.RoundEnded || !View.Fault.empty()) break;
     }
     View.Mover = 0;  // the tick's own seat, drawn inside TimerTick
@@ -57,6 +67,10 @@ TRoundRecord TSimulator::PlayRound() {
     } else if (Rng.SinceTick != 2 || View.LaidThisMove != 0) {
       View.Fail("a tick without a move drew " + Str(Rng.SinceTick) + " numbers and laid " +
                 Str(View.LaidThisMove) + " cards");
+    }
+    if (humanMoves && !humanFirst && View.Fault.empty()) {
+      humanMove();
+      if (View.RoundEnded || !View.Fault.empty()) break;
     }
     if (dry >= StallMoves) {
       record.Dead = TableDead();

@@ -9,7 +9,8 @@
 // How the human's seat takes part in a simulated round.
 enum class THumanSeat {
   // Moved by the computer's chooser, with the chance per tick that each
-  // computer seat has: 1 in 3 x CpuSlowness.
+  // computer seat has: 1 in 3 x CpuSlowness; before or after the tick's own
+  // move, at random.
   Cpu,
   // Never moves: the round a human who only watches sits through.
   Idle,
