@@ -1,11 +1,12 @@
 // maptime PROGRAM [ARGS...]
 // Starts PROGRAM and times it from exec to the moment its first top-level
 // window is mapped, told by the X server's MapNotify rather than by polling.
-// Prints "PID WINDOW MILLISECONDS CPU_MILLISECONDS" on one line as soon as
-// the window maps; the last is the CPU time the program has used by then,
-// all threads, which other load tilts less than the wall time. It then stays
-// until PROGRAM exits and exits as it did, so that a session wrapped around
-// maptime lives as long as the program.
+// Prints "PID WINDOW MAP_MS CPU_MS PAINT_MS" on one line: the time to the
+// map; the CPU time the program has used by then, all threads, which other
+// load tilts less than the wall time; and the time until the centre of the
+// window shows something other than black, its first paint, on a server whose
+// root is black (Xvfb -br). It then stays until PROGRAM exits and exits as it
+// did, so that a session wrapped around maptime lives as long as the program.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -67,6 +68,31 @@ double CpuMilliseconds(pid_t pid) {
     closedir(dir);
   }
   return sum / 1e6;
+}
+
+// Milliseconds from start until the window's centre pixel is not black, or
+// -1 if it stays black for 10 s. Asked every half millisecond: a one-pixel
+// GetImage costs the server next to nothing.
+double FirstPaint(xcb_connection_t* c, xcb_window_t window, double start) {
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), std::free);
+  if (!geometry) return -1;
+  const auto x = static_cast<int16_t>(geometry->width / 2);
+  const auto y = static_cast<int16_t>(geometry->height / 2);
+  const double until = Now() + 10000;
+  while (Now() < until) {
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u),
+                            nullptr),
+        std::free);
+    const double at = Now();
+    if (!image) return -1;
+    const uint8_t* pixel = xcb_get_image_data(image.get());
+    for (int i = 0; i < xcb_get_image_data_length(image.get()); ++i)
+      if (pixel[i] != 0) return at - start;
+    usleep(500);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -132,8 +158,10 @@ int main(int argc, char** argv) {
       const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
       // Menus and tooltips are override-redirect; the main window is not.
       if (!map->override_redirect && WindowPid(c, map->window) == static_cast<uint32_t>(pid)) {
-        std::printf("%d %u %.1f %.1f\n", static_cast<int>(pid), map->window, at - start,
-                    CpuMilliseconds(pid));
+        const double cpu = CpuMilliseconds(pid);
+        const double paint = FirstPaint(c, map->window, start);
+        std::printf("%d %u %.1f %.1f %.1f\n", static_cast<int>(pid), map->window, at - start, cpu,
+                    paint);
         std::fflush(stdout);
         reported = true;
       }

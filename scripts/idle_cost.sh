@@ -3,9 +3,13 @@
 # Xvfb, each beside the same figure of a minimal Qt 6 Widgets window with a
 # menu bar over a 612 x 413 widget (bench/minwin.cpp), built in the same tree.
 #
-#   start-up   exec to the main window's MapNotify (bench/maptime.cpp), the
-#              median of STARTS runs of each, taken in turns after one
-#              unmeasured run of each
+#   start-up   exec to the main window's MapNotify (bench/maptime.cpp), and
+#              to its first paint; the median of STARTS runs of each, taken
+#              in turns after one unmeasured run of each. Also the CPU time
+#              used up to the map, and, from one run of each under callgrind,
+#              the instructions executed up to the map request and up to the
+#              first image sent to the window: figures that other load on the
+#              machine does not move
 #   memory     VmRSS 5 s after exec
 #   idle CPU   CPU time of all the program's threads over 10 s with no game
 #   game CPU   the same over 10 s of a game at level 10 (Ctrl+0, F2) while
@@ -14,7 +18,9 @@
 # its own D-Bus session. CPU is the process's own: the X server's work is not
 # counted, for either program.
 #
-# Usage: scripts/idle_cost.sh   (STARTS=9 LONG=3 by default, from the environment)
+# Usage: scripts/idle_cost.sh
+#   STARTS=9, LONG=3: the runs, from the environment; GAME=path measures
+#   another build of the game against the same floor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
@@ -24,7 +30,7 @@ long=${LONG:-3}
 dir=build/bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON -DQUORVANE_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target quorvane minwin maptime >/dev/null
-game=$PWD/$dir/ui/quorvane
+game=${GAME:-$PWD/$dir/ui/quorvane}
 floor=$PWD/$dir/bench/minwin
 maptime=$PWD/$dir/bench/maptime
 
@@ -32,7 +38,8 @@ work=$(mktemp -d)
 for n in $(seq 141 200); do
   [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
 done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A black root, so that maptime can tell a window's first paint.
+Xvfb "$display" -br -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 session=
 cleanup() {
@@ -47,7 +54,8 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "idle_cost: Xvfb did not start" >&2; exit 1; }
 
 # Starts a program with a fresh home in its own D-Bus session and waits for
-# its window: sets pid, win and map_ms.
+# its window: sets pid, win, map_ms, cpu_ms and paint_ms.
+wait_s=30
 launch() {
   local home
   home=$(mktemp -d "$work/home.XXXXXX")
@@ -56,12 +64,12 @@ launch() {
   env -i PATH="$PATH" LANG=C.UTF-8 DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home/run" \
     QT_QPA_PLATFORM=xcb dbus-run-session -- "$maptime" "$@" >"$work/map" 2>>"$work/programs.log" &
   session=$!
-  for _ in $(seq 600); do
+  for _ in $(seq $((wait_s * 20))); do
     [ -s "$work/map" ] && break
     sleep 0.05
   done
-  read -r pid win map_ms <"$work/map" || {
-    echo "idle_cost: $1 mapped no window in 30 s" >&2
+  read -r pid win map_ms cpu_ms paint_ms <"$work/map" || {
+    echo "idle_cost: $* mapped no window in $wait_s s" >&2
     tail -n 20 "$work/programs.log" >&2
     exit 1
   }
@@ -97,21 +105,49 @@ cpu_over_10s() {
 
 echo "idle_cost: $(date); $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
 
+# Instructions up to the map request and up to the first image put to the
+# window, each from callgrind's dump before that call.
+instructions() {
+  local out=$work/cg.$1
+  wait_s=300
+  launch valgrind --tool=callgrind --dump-before=xcb_map_window --dump-before='xcb_shm_put_image*' \
+    --dump-before='xcb_put_image*' --callgrind-out-file="$out.%p" "$2"
+  wait_s=30
+  finish
+  local n part total=0 map=
+  for n in $(seq 1 50); do
+    part=$(echo "$out".*."$n")
+    [ -f "$part" ] || break
+    total=$((total + $(awk '/^summary:/ { print $2; exit }' "$part")))
+    if grep -q '^desc: Trigger: --dump-before=xcb_map_window' "$part"; then
+      [ -n "$map" ] || map=$total
+    elif grep -q '^desc: Trigger: --dump-before=xcb_.*put_image' "$part"; then
+      break
+    fi
+  done
+  echo "$map $total" >"$work/ir.$1"
+}
+
 # Start-up.
 for program in "$floor" "$game"; do
   launch "$program"
   finish
 done
-: >"$work/start.floor"
-: >"$work/start.game"
+: >"$work/start.floor" >"$work/start.game"
+: >"$work/paint.floor" >"$work/paint.game" >"$work/cpu.floor" >"$work/cpu.game"
 for i in $(seq "$starts"); do
-  launch "$floor"
-  echo "$map_ms" >>"$work/start.floor"
-  finish
-  launch "$game"
-  echo "$map_ms" >>"$work/start.game"
-  finish
+  for which in floor game; do
+    program=$floor
+    [ "$which" = game ] && program=$game
+    launch "$program"
+    echo "$map_ms" >>"$work/start.$which"
+    echo "$paint_ms" >>"$work/paint.$which"
+    echo "$cpu_ms" >>"$work/cpu.$which"
+    finish
+  done
 done
+instructions floor "$floor"
+instructions game "$game"
 
 # Memory, and CPU with nothing to do.
 : >"$work/rss.floor" >"$work/idle.floor" >"$work/rss.game" >"$work/idle.game" >"$work/play.game"
@@ -147,6 +183,12 @@ done
 
 start_floor=$(median <"$work/start.floor")
 start_game=$(median <"$work/start.game")
+paint_floor=$(median <"$work/paint.floor")
+paint_game=$(median <"$work/paint.game")
+cpu_floor=$(median <"$work/cpu.floor")
+cpu_game=$(median <"$work/cpu.game")
+read -r ir_map_floor ir_paint_floor <"$work/ir.floor"
+read -r ir_map_game ir_paint_game <"$work/ir.game"
 rss_floor=$(median <"$work/rss.floor")
 rss_game=$(median <"$work/rss.game")
 idle_floor=$(median <"$work/idle.floor")
@@ -156,19 +198,31 @@ timer_floor=$(median <"$work/timer.floor")
 repaint_floor=$(median <"$work/repaint.floor")
 
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t) ? "met" : "MISSED" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+millions() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1e6 }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 start_target=$(awk -v f="$start_floor" 'BEGIN { printf "%.1f", 1.2 * f }')
 rss_target=$((rss_floor + 10 * 1024))
 
-printf '\n%-44s %10s %10s   %s\n' "" quorvane "minimal" "target"
-printf '%-44s %10s %10s   <= %s (1.2 x minimal): %s\n' "start-up, exec to map, ms (median of $starts)" \
-  "$start_game" "$start_floor" "$start_target" "$(verdict "$start_game" "$start_target")"
-printf '%-44s %10s %10s   <= %s (minimal + 10): %s\n' "resident memory after 5 s, MB" \
-  "$(mb "$rss_game")" "$(mb "$rss_floor")" "$(mb "$rss_target")" "$(verdict "$rss_game" "$rss_target")"
-printf '%-44s %10s %10s   < 5: %s\n' "CPU over 10 s idle, no game, ms" \
-  "$idle_game" "$idle_floor" "$(verdict "$idle_game" 4.999)"
-printf '%-44s %10s %10s   < 30: %s\n' "CPU over 10 s, level 10 game, human idle, ms" \
-  "$play_game" "-" "$(verdict "$play_game" 29.999)"
-printf '%-44s %10s %10s\n' "minimal + bare 250 ms timer, CPU over 10 s, ms" "-" "$timer_floor"
-printf '%-44s %10s %10s\n' "minimal + full repaint every 250 ms, ms" "-" "$repaint_floor"
-printf '\nruns: start-up %s each; memory and CPU %s each (medians)\n' "$starts" "$long"
+row() { printf '%-46s %9s %9s %6s   %s\n' "$@"; }
+echo
+row "" quorvane minimal ratio target
+row "start-up, exec to map, ms (median of $starts)" "$start_game" "$start_floor" \
+  "$(ratio "$start_game" "$start_floor")" "<= 1.2 x minimal: $(verdict "$start_game" "$start_target")"
+row "start-up, exec to first paint, ms" "$paint_game" "$paint_floor" \
+  "$(ratio "$paint_game" "$paint_floor")"
+row "start-up, CPU time used by the map, ms" "$cpu_game" "$cpu_floor" \
+  "$(ratio "$cpu_game" "$cpu_floor")"
+row "start-up, instructions to map, M" "$(millions "$ir_map_game")" \
+  "$(millions "$ir_map_floor")" "$(ratio "$ir_map_game" "$ir_map_floor")"
+row "start-up, instructions to first paint, M" "$(millions "$ir_paint_game")" \
+  "$(millions "$ir_paint_floor")" "$(ratio "$ir_paint_game" "$ir_paint_floor")"
+row "resident memory after 5 s, MB" "$(mb "$rss_game")" "$(mb "$rss_floor")" \
+  "+$(mb $((rss_game - rss_floor)))" "<= minimal + 10: $(verdict "$rss_game" "$rss_target")"
+row "CPU over 10 s idle, no game, ms" "$idle_game" "$idle_floor" "" \
+  "< 5: $(verdict "$idle_game" 4.999)"
+row "CPU over 10 s, level 10 game, human idle, ms" "$play_game" "" "" \
+  "< 30: $(verdict "$play_game" 29.999)"
+row "CPU over 10 s, bare 250 ms timer, ms" "" "$timer_floor"
+row "CPU over 10 s, full repaint every 250 ms, ms" "" "$repaint_floor"
+printf '\nstart-up: %s runs of each; memory and CPU: %s runs of each; medians\n' "$starts" "$long"
