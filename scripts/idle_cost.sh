@@ -35,11 +35,9 @@ floor=$PWD/$dir/bench/minwin
 maptime=$PWD/$dir/bench/maptime
 
 work=$(mktemp -d)
-for n in $(seq 141 200); do
-  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-# A black root, so that maptime can tell a window's first paint.
-Xvfb "$display" -br -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A black root, so that maptime can tell a window's first paint. Xvfb picks
+# a free display itself: other X servers may come and go meanwhile.
+Xvfb -displayfd 3 -br -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 session=
 cleanup() {
@@ -49,8 +47,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+export DISPLAY=:$(cat "$work/display")
 xdpyinfo >/dev/null 2>&1 || { echo "idle_cost: Xvfb did not start" >&2; exit 1; }
 
 # Starts a program with a fresh home in its own D-Bus session and waits for
@@ -164,7 +165,10 @@ for i in $(seq "$long"); do
       xdotool windowfocus --sync "$win" key ctrl+0
       xdotool windowfocus --sync "$win" key F2
       sleep 1
-      cpu_over_10s "$pid" >>"$work/play.game"
+      play=$(cpu_over_10s "$pid")
+      echo "$play" >>"$work/play.game"
+      awk -v c="$play" 'BEGIN { exit !(c < 1) }' &&
+        echo "idle_cost: the game used next to no CPU: did F2 start it?" >&2
       # A round that ended inside the 10 s would leave its dialog up, and the
       # time with it.
       if xdotool search --name '^Results$' >/dev/null 2>&1; then
