@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The real window under Xvfb at scale factors 1.25, 1.5, 2 and 3: the same
+# logical size, the bare table exactly the nearest-neighbour picture at the
+# device level, dealt cards where they belong, and the human's hit boxes on
+# the device pixels that show them, pressed with the X pointer.
+# Usage: xvfb_scaled.sh QUORVANE SCALED_PROBE XPROBE SCREENSHOT_DIR
+set -u
+game=$1 probe=$2 xprobe=$3 shots=$4
+mkdir -p "$shots"
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "SKIP: Xvfb or xdotool is not installed"
+  exit 77
+fi
+for n in $(seq 141 190); do
+  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+# Large enough for the window at factor 3.
+Xvfb "$display" -screen 0 2000x1500x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+game_pid=
+trap 'kill $game_pid $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+if ! xdpyinfo >/dev/null 2>&1; then
+  echo "SKIP: no X server could start"
+  exit 77
+fi
+
+factor=
+fail() {
+  echo "FAIL at factor $factor: $*"
+  "$xprobe" shot "$shots/scaled-failure-$factor.png"
+  exit 1
+}
+
+for factor in 1.25 1.5 2 3; do
+  QT_SCALE_FACTOR=$factor "$game" 2>/dev/null &
+  game_pid=$!
+  win=$(timeout 20 xdotool search --sync --name '^Quorvane for Windows$' | head -n 1)
+  [ -n "$win" ] || fail "no window"
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  # 612 logical pixels wide, whatever the device width rounds to.
+  logical=$(awk -v w="$WIDTH" -v f="$factor" 'BEGIN { printf "%d", w / f + 0.5 }')
+  [ "$logical" -eq 612 ] || fail "window $WIDTH device pixels wide, $logical logical"
+
+  corner=$("$probe" "$factor" find "$X" "$Y" "$WIDTH" "$HEIGHT") ||
+    fail "the bare table is not shown pixel for pixel"
+  read -r left top <<<"$corner"
+  # The first device pixel whose centre lies in table pixel (x, y).
+  at() {
+    awk -v f="$factor" -v x="$1" -v y="$2" -v l="$left" -v t="$top" 'function first(p, d) {
+      d = p * f - 0.5; return d > int(d) ? int(d) + 1 : int(d) } BEGIN { print l + first(x), t + first(y) }'
+  }
+  cards_at() { "$probe" "$factor" card "$left" "$top" "$@" | tr '\n' ' '; }
+
+  xdotool windowfocus --sync "$win" key F2
+  sleep 0.3
+  read -r -a shown <<<"$(cards_at 340 10 10 10 65 10 120 10 175 10 230 10)"
+  [ "${shown[0]}" -eq 41 ] || fail "no back at the first computer's stock"
+  for i in 1 2 3 4 5; do
+    [ "${shown[i]}" -ge 1 ] && [ "${shown[i]}" -le 40 ] || fail "no face at the human's place $i"
+  done
+  "$xprobe" shot "$shots/scaled-$factor.png"
+
+  # Pressed on the device pixels that show a box's far corner, the stock and
+  # the third row card are picked up: carried away, their places show the
+  # back and the empty marker. Brought back, they lie where they were. One
+  # table pixel beside the stock's box, nothing is picked up.
+  for place in "10 55 70 41" "230 275 70 0" "10 56 70 ${shown[1]}"; do
+    read -r px cx cy under <<<"$place"
+    read -r u v <<<"$(at "$cx" "$cy")"
+    xdotool mousemove "$u" "$v" mousedown 1
+    for step in 1 2 3 4; do xdotool mousemove $((u + 40 * step)) $((v + 60 * step)); done
+    sleep 0.2
+    [ "$(cards_at "$px" 10)" -eq "$under" ] || fail "a press on $cx,$cy: $px,10 does not show $under"
+    xdotool mousemove "$u" "$v" mouseup 1
+    sleep 0.2
+  done
+  read -r -a back <<<"$(cards_at 10 10 65 10 120 10 175 10 230 10)"
+  [ "${back[*]}" = "${shown[*]:1}" ] || fail "the cards did not go back: ${back[*]}, not ${shown[*]:1}"
+
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null
+  game_pid=
+  echo "factor $factor: window $WIDTH x $HEIGHT, table at $left,$top, hit boxes exact"
+done
+echo "xvfb scaled window test passed; screenshots in $shots"
