@@ -37,6 +37,14 @@ class TAim {
     return {Between(p.x - 1, p.x + CardWidth + 1), Between(p.y - 1, p.y + CardHeight + 1)};
   }
 
+  // The pointer position that puts the held card over or beside one of the
+  // human's places, where a stock turn draws while the card is in hand.
+  TPoint OverPlace(const TGame& g) {
+    const TPos p = SlotPos[1][Between(StockSlot, Row3Slot)];
+    return {p.x + Between(-CardWidth, CardWidth) + g.GrabX,
+            p.y + Between(-CardHeight, CardHeight) + g.GrabY};
+  }
+
   // A slot to pick up from: mostly one whose card fits somewhere.
   uint16_t ChooseSlot(const TGame& g) {
     std::vector<uint16_t> fitting;

@@ -209,12 +209,15 @@ class TFuzzDriver {
     // card that could go lies under a reserve top. Stop it.
     if (W.Stats.Events - LastLaid > 400 || Pick(2000) == 0) return Do(Stop);
     if (g.Dragging) {
-      if (r < 300) return Chance(60) ? Do(Move, DropPoint()) : Do(Move, AnyPoint());
-      if (r < 650) {
+      if (r < 300) {
+        const uint32_t where = Pick(10);
+        return Do(Move, where < 5 ? DropPoint() : where < 8 ? A.OverPlace(g) : AnyPoint());
+      }
+      if (r < 620) {
         const Qt::MouseButton b = Chance(80) ? Qt::LeftButton : AnyButton();
         return Chance(75) ? Do(Release, DropPoint(), b) : Do(Release, AnyPoint(), b);
       }
-      if (r < 800) return Do(Tick);
+      if (r < 770) return Do(Tick);
       if (r < 850) return Do(Press, AnyPoint(), Qt::RightButton);
       if (r < 870) return Do(Press, AnyPoint(), Qt::MiddleButton);
       // A second left press: a release that never reached the table.

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -43,6 +45,7 @@ struct TCounts {
   long PickUps = 0;
   long CardsLaidByHuman = 0;
   long KeysToInactiveWindow = 0;
+  long PresentWaits = 0;
   std::string Text() const {
     return std::to_string(Events) + " events, " + std::to_string(Games) + " games, " +
            std::to_string(RoundsEnded) + " rounds ended; dialogs: " + std::to_string(Results) +
@@ -51,7 +54,8 @@ struct TCounts {
            std::to_string(Abouts) + " About, " + std::to_string(KeysOnModals) + " keys and " +
            std::to_string(TicksInModals) + " ticks while open; " + std::to_string(PickUps) +
            " pick-ups, " + std::to_string(CardsLaidByHuman) + " cards laid by the human, " +
-           std::to_string(KeysToInactiveWindow) + " keys sent to an inactive window";
+           std::to_string(KeysToInactiveWindow) + " keys sent to an inactive window, " +
+           std::to_string(PresentWaits) + " waits for the window to catch up";
   }
 };
 
@@ -128,7 +132,8 @@ class TMonkey {
     const TGame& g = W.Game;
     const uint32_t r = A.Pick(10);
     if (r < 4) return At(A.SlotPoint(A.ChooseSlot(g)));
-    if (r < 7 && g.Dragging) return At(A.DropPoint(g));
+    if (r < 6 && g.Dragging) return At(A.DropPoint(g));
+    if (r < 8 && g.Dragging) return At(A.OverPlace(g));
     return At(A.AnyPoint());
   }
 
@@ -156,68 +161,93 @@ class TMonkey {
     const bool wasDragging = g.Dragging;
     AnyModal = false;
     Current = nullptr;
-    const uint32_t r = A.Pick(1000);
-    if (r < 150 && !g.Running) {
-      if (A.Chance(50)) {
-        Key(Qt::Key_F2, "F2");
-      } else {
-        Click(W.NewGame, W.GameMenu, "New Game");
+    // Weighted by state, so that cards are held for long stretches while
+    // the computers move, stops and round ends come while one is held, and
+    // idle spells soon turn into a new game.
+    enum { NewGame, Level, Tick, Press, Move, Release, Double, Stop, About, Minimise, Kinds };
+    static constexpr int Weights[3][Kinds] = {
+        // new, level, tick, press, move, release, double, stop, about, minimise
+        {300, 150, 100, 150, 100, 100, 30, 20, 30, 20},  // idle
+        {15, 20, 470, 200, 120, 120, 30, 1, 5, 19},      // a round in play
+        {10, 10, 350, 60, 400, 130, 20, 3, 0, 17},       // a card in hand
+    };
+    const int* weight = Weights[!g.Running ? 0 : !g.Dragging ? 1 : 2];
+    int r = static_cast<int>(A.Pick(1000));
+    int kind = 0;
+    while (kind < Kinds - 1 && r >= weight[kind]) r -= weight[kind++];
+    switch (kind) {
+      case NewGame:
+        // Also while a round runs, when F2 and the item must do nothing.
+        if (A.Chance(50)) {
+          Key(Qt::Key_F2, "F2");
+        } else {
+          Click(W.NewGame, W.GameMenu, "New Game");
+        }
+        break;
+      case Level: {
+        // While a round runs the level stays: the keys and items must do nothing.
+        const int n = A.Chance(70) ? 10 : A.Between(1, 10);
+        if (A.Chance(50)) {
+          Key(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n % 10),
+              "Ctrl+" + std::to_string(n % 10));
+        } else {
+          Click(W.Level[n], W.CPULevel, "level " + std::to_string(n));
+        }
+        break;
       }
-    } else if (r >= 150 && r < 180) {
-      // While a round runs the level stays: the keys and items must do nothing.
-      const int n = A.Chance(70) ? 10 : A.Between(1, 10);
-      if (A.Chance(50)) {
-        Key(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n % 10), "Ctrl+" + std::to_string(n % 10));
-      } else {
-        Click(W.Level[n], W.CPULevel, "level " + std::to_string(n));
+      case Tick:
+        Note("tick");
+        W.CPUMoveTimerTimer();
+        break;
+      case Press: {
+        const Qt::MouseButton b = A.Chance(70) ? Qt::LeftButton : AnyButton();
+        const QPoint p = A.Chance(50) ? At(A.SlotPoint(A.ChooseSlot(g))) : Somewhere();
+        Note(std::string("press ") + Name(b) + " at " + Text(p));
+        QTest::mousePress(W.Table, b, {}, p);
+        break;
       }
-    } else if (r < 550) {
-      Note("tick");
-      W.CPUMoveTimerTimer();
-    } else if (r < 650) {
-      const Qt::MouseButton b = A.Chance(70) ? Qt::LeftButton : AnyButton();
-      const QPoint p = Somewhere();
-      Note(std::string("press ") + Name(b) + " at " + Text(p));
-      QTest::mousePress(W.Table, b, {}, p);
-    } else if (r < 800) {
-      const QPoint p = Somewhere();
-      Note("move to " + Text(p));
-      QTest::mouseMove(W.Table, p);
-    } else if (r < 920) {
-      // Mostly a held button, sometimes one that is not down.
-      Qt::MouseButton b = AnyButton();
-      for (Qt::MouseButton held : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
-        if ((QTestPrivate::qtestMouseButtons & held) && A.Chance(80)) b = held;
-      const QPoint p = Somewhere();
-      Note(std::string("release ") + Name(b) + " at " + Text(p));
-      QTest::mouseRelease(W.Table, b, {}, p);
-    } else if (r < 945) {
-      // A double click: press and release, then the second press, which Qt
-      // sends as a double-click event, and its release.
-      const Qt::MouseButton b = A.Chance(70) ? Qt::LeftButton : AnyButton();
-      const QPoint p = Somewhere();
-      Note(std::string("double click ") + Name(b) + " at " + Text(p));
-      QTest::mouseClick(W.Table, b, {}, p);
-      QTest::mouseDClick(W.Table, b, {}, p);
-      QTest::mouseRelease(W.Table, b, {}, p);
-    } else if (r < 946) {
-      if (A.Chance(50)) {
-        Key(Qt::CTRL | Qt::Key_F2, "Ctrl+F2");
-      } else {
-        Click(W.StopGame, W.GameMenu, "Stop Game");
+      case Move: {
+        const QPoint p = Somewhere();
+        Note("move to " + Text(p));
+        QTest::mouseMove(W.Table, p);
+        break;
       }
-    } else if (r < 960) {
-      Key(Qt::Key_F2, "F2");
-    } else if (r < 970) {
-      Click(W.About1, W.HelpMenu, "About");
-    } else if (r < 975) {
-      Note("minimise and restore");
-      W.showMinimized();
-      W.showNormal();
-    } else {
-      const QPoint p = Somewhere();
-      Note("move to " + Text(p));
-      QTest::mouseMove(W.Table, p);
+      case Release: {
+        // Mostly a held button, sometimes one that is not down.
+        Qt::MouseButton b = AnyButton();
+        for (Qt::MouseButton held : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+          if ((QTestPrivate::qtestMouseButtons & held) && A.Chance(80)) b = held;
+        const QPoint p = Somewhere();
+        Note(std::string("release ") + Name(b) + " at " + Text(p));
+        QTest::mouseRelease(W.Table, b, {}, p);
+        break;
+      }
+      case Double: {
+        // A double click: press and release, then the second press, which Qt
+        // sends as a double-click event, and its release.
+        const Qt::MouseButton b = A.Chance(70) ? Qt::LeftButton : AnyButton();
+        const QPoint p = Somewhere();
+        Note(std::string("double click ") + Name(b) + " at " + Text(p));
+        QTest::mouseClick(W.Table, b, {}, p);
+        QTest::mouseDClick(W.Table, b, {}, p);
+        QTest::mouseRelease(W.Table, b, {}, p);
+        break;
+      }
+      case Stop:
+        if (A.Chance(50)) {
+          Key(Qt::CTRL | Qt::Key_F2, "Ctrl+F2");
+        } else {
+          Click(W.StopGame, W.GameMenu, "Stop Game");
+        }
+        break;
+      case About:
+        Click(W.About1, W.HelpMenu, "About");
+        break;
+      default:
+        Note("minimise and restore");
+        W.showMinimized();
+        W.showNormal();
+        break;
     }
     ++C.Events;
     if (!wasRunning && g.Running) ++C.Games;
@@ -236,7 +266,36 @@ class TMonkey {
     Gone = gone;
     checks::CheckWindow(W, f);
     Fresh.Check(W, f);
+    CheckPresented(f);
     if (!f.Empty() && Failure.empty()) Failure = f.Text;
+  }
+
+  // What the window shows: once the updates asked for have been painted, the
+  // table's part of the window's backing store is the table bitmap. Checked
+  // at a device pixel ratio of 1, where the two map pixel for pixel.
+  void CheckPresented(checks::TFaults& f) {
+    if (W.devicePixelRatioF() != 1.0 || !W.backingStore()) return;
+    const auto* shown = dynamic_cast<const QImage*>(W.backingStore()->paintDevice());
+    if (!shown || shown->depth() != 32) return;
+    const QPoint at = W.Table->mapTo(&W, QPoint(0, 0));
+    int stale = 0;
+    for (int wait = 0; wait <= 50; ++wait) {
+      // The platform may hold an update back for a few milliseconds.
+      if (wait) {
+        ++C.PresentWaits;
+        QTest::qWait(2);
+      }
+      QCoreApplication::processEvents();
+      stale = 0;
+      for (int y = 0; y < TableHeight; ++y) {
+        const auto* a =
+            reinterpret_cast<const uint32_t*>(shown->constScanLine(at.y() + y)) + at.x();
+        const uint32_t* b = W.TableSurface.Row(y);
+        for (int x = 0; x < TableWidth; ++x) stale += ((a[x] ^ b[x]) & 0xffffffu) != 0;
+      }
+      if (!stale) return;
+    }
+    f.Add("the window shows " + std::to_string(stale) + " stale table pixels");
   }
 
   void Note(std::string e) {
