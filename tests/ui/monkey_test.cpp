@@ -7,12 +7,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBackingStore>
 #include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -168,8 +170,8 @@ class TMonkey {
     static constexpr int Weights[3][Kinds] = {
         // new, level, tick, press, move, release, double, stop, about, minimise
         {300, 150, 100, 150, 100, 100, 30, 20, 30, 20},  // idle
-        {15, 20, 470, 200, 120, 120, 30, 1, 5, 19},      // a round in play
-        {10, 10, 350, 60, 400, 130, 20, 3, 0, 17},       // a card in hand
+        {10, 10, 560, 160, 110, 100, 25, 1, 5, 19},      // a round in play
+        {5, 5, 380, 50, 400, 130, 15, 2, 0, 13},         // a card in hand
     };
     const int* weight = Weights[!g.Running ? 0 : !g.Dragging ? 1 : 2];
     int r = static_cast<int>(A.Pick(1000));
@@ -186,7 +188,7 @@ class TMonkey {
         break;
       case Level: {
         // While a round runs the level stays: the keys and items must do nothing.
-        const int n = A.Chance(70) ? 10 : A.Between(1, 10);
+        const int n = A.Chance(90) ? 10 : A.Between(1, 10);
         if (A.Chance(50)) {
           Key(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n % 10),
               "Ctrl+" + std::to_string(n % 10));
@@ -271,12 +273,11 @@ class TMonkey {
   }
 
   // What the window shows: once the updates asked for have been painted, the
-  // table's part of the window's backing store is the table bitmap. Checked
-  // at a device pixel ratio of 1, where the two map pixel for pixel.
+  // table's part of the window is the table bitmap. Checked at a device pixel
+  // ratio of 1, where the two map pixel for pixel; the offscreen platform
+  // grabs scaled windows at their logical size, too coarse to compare.
   void CheckPresented(checks::TFaults& f) {
-    if (W.devicePixelRatioF() != 1.0 || !W.backingStore()) return;
-    const auto* shown = dynamic_cast<const QImage*>(W.backingStore()->paintDevice());
-    if (!shown || shown->depth() != 32) return;
+    if (W.devicePixelRatioF() != 1.0) return;
     const QPoint at = W.Table->mapTo(&W, QPoint(0, 0));
     int stale = 0;
     for (int wait = 0; wait <= 50; ++wait) {
@@ -286,10 +287,17 @@ class TMonkey {
         QTest::qWait(2);
       }
       QCoreApplication::processEvents();
+      // The offscreen platform grabs a window from its backing store: the
+      // pixels it would put on a screen.
+      const QImage shown =
+          W.screen()->grabWindow(W.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+      if (shown.width() < at.x() + TableWidth || shown.height() < at.y() + TableHeight) {
+        f.Add("the window is too small to show the table");
+        return;
+      }
       stale = 0;
       for (int y = 0; y < TableHeight; ++y) {
-        const auto* a =
-            reinterpret_cast<const uint32_t*>(shown->constScanLine(at.y() + y)) + at.x();
+        const auto* a = reinterpret_cast<const uint32_t*>(shown.constScanLine(at.y() + y)) + at.x();
         const uint32_t* b = W.TableSurface.Row(y);
         for (int x = 0; x < TableWidth; ++x) stale += ((a[x] ^ b[x]) & 0xffffffu) != 0;
       }
@@ -392,7 +400,7 @@ class TMonkey {
 // The bounded run keeps the test command quick; QUORVANE_MONKEY_EVENTS makes
 // it longer and QUORVANE_MONKEY_SEED picks another game.
 TEST(Monkey, RandomInputKeepsEveryCardAndEveryPixel) {
-  const long events = EnvNumber("QUORVANE_MONKEY_EVENTS", 2500);
+  const long events = EnvNumber("QUORVANE_MONKEY_EVENTS", 4000);
   const auto seed = static_cast<uint32_t>(EnvNumber("QUORVANE_MONKEY_SEED", 1));
   TMonkey monkey(seed);
   const bool held = monkey.Run(events);
