@@ -101,7 +101,7 @@ cpu_over_10s() {
   before=$(cpu_ns "$1")
   sleep 10
   after=$(cpu_ns "$1")
-  awk -v a="$after" -v b="$before" 'BEGIN { printf "%.1f", (a - b) / 1e6 }'
+  awk -v a="$after" -v b="$before" 'BEGIN { printf "%.1f\n", (a - b) / 1e6 }'
 }
 
 echo "idle_cost: $(date); $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
