@@ -45,7 +45,7 @@ using TGone = std::array<std::bitset<41>, 5>;
 // places.
 inline void CheckModel(const TGame& g, TFaults& f, TGone* gone = nullptr) {
   if (g.PileCount > 16) f.Add("pile count " + Num(g.PileCount));
-  std::array<std::array<int, 11>, 5> openTops{};  // [colour][value]
+  int openTops[5][11] = {};  // [colour][value]
   int closed = 0;
   for (int i = 1; i <= 16; ++i) {
     const uint16_t top = g.Piles[i];
@@ -84,7 +84,7 @@ inline void CheckModel(const TGame& g, TFaults& f, TGone* gone = nullptr) {
   }
 
   // laid[colour][value]: how many of that card all players have laid.
-  std::array<std::array<int, 12>, 5> laid{};
+  int laid[5][12] = {};
   for (int p = 1; p <= 4; ++p) {
     const TPlayer& pl = g.Players[p];
     const std::string who = "player " + Num(p);

@@ -6,8 +6,10 @@
 // runs without an event loop and a seed replays it exactly.
 
 #include <QDialog>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,7 +132,7 @@ class TFuzzWin : public TMainwin {
 
   void NewGameStarted() {
     ++Stats.Deals;
-    Totals = {};
+    std::fill(std::begin(Totals), std::end(Totals), 0);
   }
 
   void Fault(const checks::TFaults& f) {
@@ -144,7 +146,7 @@ class TFuzzWin : public TMainwin {
   TRandom& Answers;
   TInstantModal Instant;
   checks::TPictureCheck Fresh{Pictures};
-  std::array<int32_t, 5> Totals{};
+  int32_t Totals[5] = {};
   bool ScoreDue = false;
   TStats Stats;
   std::string Faults;
