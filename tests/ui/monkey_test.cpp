@@ -7,16 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPointer>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -273,11 +273,14 @@ class TMonkey {
   }
 
   // What the window shows: once the updates asked for have been painted, the
-  // table's part of the window is the table bitmap. Checked at a device pixel
-  // ratio of 1, where the two map pixel for pixel; the offscreen platform
-  // grabs scaled windows at their logical size, too coarse to compare.
+  // table's part of the window's backing store is the table bitmap. Checked
+  // at a device pixel ratio of 1, where the two map pixel for pixel and the
+  // backing store's paint device is the platform's own image, kept between
+  // paints (scaled, Qt hands out a stand-in that is valid only while painting).
   void CheckPresented(checks::TFaults& f) {
-    if (W.devicePixelRatioF() != 1.0) return;
+    if (W.devicePixelRatioF() != 1.0 || !W.backingStore()) return;
+    const auto* shown = dynamic_cast<const QImage*>(W.backingStore()->paintDevice());
+    if (!shown || shown->depth() != 32) return;
     const QPoint at = W.Table->mapTo(&W, QPoint(0, 0));
     int stale = 0;
     for (int wait = 0; wait <= 50; ++wait) {
@@ -287,18 +290,17 @@ class TMonkey {
         QTest::qWait(2);
       }
       QCoreApplication::processEvents();
-      // The offscreen platform grabs a window from its backing store: the
-      // pixels it would put on a screen.
-      const QImage shown =
-          W.screen()->grabWindow(W.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-      if (shown.width() < at.x() + TableWidth || shown.height() < at.y() + TableHeight) {
+      if (shown->width() < at.x() + TableWidth || shown->height() < at.y() + TableHeight) {
         f.Add("the window is too small to show the table");
         return;
       }
       stale = 0;
       for (int y = 0; y < TableHeight; ++y) {
-        const auto* a = reinterpret_cast<const uint32_t*>(shown.constScanLine(at.y() + y)) + at.x();
+        const auto* a =
+            reinterpret_cast<const uint32_t*>(shown->constScanLine(at.y() + y)) + at.x();
         const uint32_t* b = W.TableSurface.Row(y);
+        if (std::memcmp(a, b, TableWidth * sizeof(uint32_t)) == 0) continue;
+        // Only the colour counts: the backing store need not keep alpha.
         for (int x = 0; x < TableWidth; ++x) stale += ((a[x] ^ b[x]) & 0xffffffu) != 0;
       }
       if (!stale) return;
