@@ -54,7 +54,7 @@ int Find(const QRect& window) {
   const TBitmap table = MakePictures().TableImage;
   const QImage screen = Screen();
   for (int top = window.top(); top <= window.bottom(); ++top)
-    for (int left = window.left() - 1; left <= window.left() + 1; ++left)
+    for (int left = window.left(); left <= window.right(); ++left)
       if (BareTableAt(screen, table, left, top)) {
         std::printf("%d %d\n", left, top);
         return 0;
