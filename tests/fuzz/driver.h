@@ -121,7 +121,7 @@ class TFuzzWin : public TMainwin {
   bool AskContinue() override {
     OpenModal();
     if (ScoreDue) Fault("asked to continue a game that reached 100");
-    const bool yes = Answers.Random(10) != 0;
+    const bool yes = Answers.Random(20) != 0;
     if (yes) {
       ++Stats.Deals;
     } else {
@@ -209,7 +209,7 @@ class TFuzzDriver {
     }
     // A round where no card has gone down for a long time is stuck: every
     // card that could go lies under a reserve top. Stop it.
-    if (W.Stats.Events - LastLaid > 400 || Pick(2000) == 0) return Do(Stop);
+    if (W.Stats.Events - LastLaid > 400 || Pick(6000) == 0) return Do(Stop);
     if (g.Dragging) {
       if (r < 300) {
         const uint32_t where = Pick(10);

@@ -21,8 +21,8 @@ long EnvNumber(const char* name, long fallback) {
 TEST(Fuzz, RandomPlayKeepsEveryCardAndEveryPixel) {
   const long one = EnvNumber("QUORVANE_FUZZ_SEED", 0);
   const long first = one ? one : 1;
-  const long seeds = one ? 1 : EnvNumber("QUORVANE_FUZZ_SEEDS", 4);
-  const long events = EnvNumber("QUORVANE_FUZZ_EVENTS", 2000);
+  const long seeds = one ? 1 : EnvNumber("QUORVANE_FUZZ_SEEDS", 2);
+  const long events = EnvNumber("QUORVANE_FUZZ_EVENTS", 4000);
 
   fuzz::TStats total;
   int failures = 0;
