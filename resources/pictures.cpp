@@ -274,8 +274,6 @@ TPictures MakePictures() {
 
   DrawBack(p.Back);
 
-  for (int y = 0; y < TableH; ++y)
-    for (int x = 0; x < TableW; ++x) p.TableImage.SetPixel(x, y, FeltColour);
   DrawBands(p.TableImage);
   DrawPlate(p.TableImage, 90, 100, "Human", 21);
   DrawPlate(p.TableImage, 411, 99, "CPU 1", 22);

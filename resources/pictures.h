@@ -4,14 +4,14 @@
 
 // The four pictures the table is drawn from, made by the program itself so
 // they are the same pixels on every machine.
-struct TPictures {
-  TBitmap TableImage{612, 414};  // felt, bands and name plates
-  TBitmap CardImages{450, 240};  // 10 values x 4 colours of 45 x 60 faces
-  TBitmap Mask{45, 60};          // white corners, black card shape
-  TBitmap Back{90, 60};          // the face-down back, then the empty-place marker
-};
-
 constexpr uint32_t FeltColour = Rgb(0, 102, 51);
+
+struct TPictures {
+  TBitmap TableImage{612, 414, FeltColour};  // felt, bands and name plates
+  TBitmap CardImages{450, 240};              // 10 values x 4 colours of 45 x 60 faces
+  TBitmap Mask{45, 60};                      // white corners, black card shape
+  TBitmap Back{90, 60};                      // the face-down back, then the empty-place marker
+};
 
 TPictures MakePictures();
 // The window icon, size x size (32 is the design size), in 16 colours.

@@ -10,7 +10,9 @@ namespace {
 
 QIcon MakeWindowIcon() {
   QIcon icon;
-  for (int size : {32, 48, 64, 128, 256}) {
+  // Larger renderings come from the icon theme; drawing them here would only
+  // slow the start.
+  for (int size : {32, 48, 64}) {
     const TBitmap b = MakeIcon(size);
     const QImage image(reinterpret_cast<const uchar*>(b.Data()), b.Width(), b.Height(),
                        static_cast<qsizetype>(b.Width()) * 4, QImage::Format_ARGB32);
@@ -34,8 +36,9 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("io.github.quorvane.Quorvane");
   QApplication::setWindowIcon(MakeWindowIcon());
 
+  // The dialogs are made when first needed: building their labels loads
+  // fonts, which would delay the window's first appearance.
   TMainwin Mainwin;
-  Mainwin.CreateDialogs();
   Mainwin.show();
   return app.exec();
 }

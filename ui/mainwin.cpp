@@ -99,6 +99,7 @@ bool TMainwin::Active(QAction* item) const {
 }
 
 void TMainwin::CreateDialogs() {
+  if (About) return;
   About = new TAbout(this);
   Results = new TResults(this);
   Score = new TScore(this);
@@ -160,6 +161,7 @@ void TMainwin::StopGameClick() {
 void TMainwin::Exit1Click() { close(); }
 
 void TMainwin::About1Click() {
+  CreateDialogs();
   CentreOver(*About, *this);
   ShowModal(*About);
 }
@@ -204,6 +206,7 @@ void TMainwin::ShowResults(uint16_t winner) {
     points[i] = p.Points;
     totals[i] = p.TotalPoints;
   }
+  CreateDialogs();
   Results->Fill(winner, cards, penalty, points, totals);
   CentreOver(*Results, *this);
   ShowModal(*Results);
@@ -212,6 +215,7 @@ void TMainwin::ShowResults(uint16_t winner) {
 void TMainwin::ShowScore() {
   int32_t scores[4];
   for (uint16_t i = 0; i < 4; ++i) scores[i] = Game.FinalScore(static_cast<uint16_t>(i + 1));
+  CreateDialogs();
   Score->Fill(scores);
   CentreOver(*Score, *this);
   ShowModal(*Score);

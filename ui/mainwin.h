@@ -29,7 +29,8 @@ class TMainwin : public QMainWindow, public TGameView {
   explicit TMainwin(std::optional<uint32_t> seed = std::nullopt);
   ~TMainwin() override;
 
-  // The dialogs are made after the main window, About, Results, Score.
+  // The dialogs About, Results and Score, made in this order after the main
+  // window, once, when one is first needed.
   void CreateDialogs();
 
   // Menu and timer handlers.
