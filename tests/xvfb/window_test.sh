@@ -32,10 +32,15 @@ fail() {
 
 "$game" &
 game_pid=$!
-win=$(timeout 20 xdotool search --sync --name '^Quorvane for Windows$' | head -n 1)
+# Only a mapped window has its final size; a loaded machine may take a while.
+win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane for Windows$' | head -n 1)
 [ -n "$win" ] || fail "no window titled 'Quorvane for Windows'"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$win")"
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH" -gt 1 ] && break
+  sleep 0.1
+done
+sleep 0.3
 menubar=$((HEIGHT - 413))
 [ "$WIDTH" -eq 612 ] || fail "window width $WIDTH, not 612"
 [ "$menubar" -gt 10 ] && [ "$menubar" -lt 60 ] || fail "client height is not 413 ($HEIGHT in all)"
