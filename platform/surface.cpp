@@ -93,9 +93,11 @@ void TSurfaceWidget::paintEvent(QPaintEvent* event) {
     painter.drawImage(rect(), Image);
     return;
   }
-  // Scaled by hand rather than by QPainter: its sampling steps depend on
-  // where each dirty rectangle starts, so partial updates at a fractional
-  // scale would disagree with the whole picture and with the mouse.
+  // Scaled by hand rather than by QPainter, whose nearest-neighbour sampling
+  // at a fractional scale (fixed-point steps from the target's edge, the
+  // target rounded to device pixels) is its own affair: at 1.25 a fifth of
+  // the columns showed a table pixel other than the one the pointer got.
+  // Here the picture and the pointer share one rule.
   PrepareScale(ratio);
   const QPointF origin = toDevice.map(QPointF(0, 0));
   const QPoint corner = QPoint(qRound(origin.x()), qRound(origin.y())) - QPoint(1, 1);

@@ -31,14 +31,6 @@ class TSurfaceWidget : public QWidget, public TDamageListener {
   std::function<void(int, int)> OnMouseMove;
   std::function<void(Qt::MouseButton, int, int)> OnMouseUp;
 
-  // The table pixel shown by the device pixel `device` places from the
-  // table's first device pixel, at the given scale; outside the table the
-  // same rule goes on, so a pointer off the table gets off-table pixels.
-  static int TablePixel(int device, qreal ratio);
-
-  // The table pixel under a position in this widget's logical coordinates.
-  QPoint TablePoint(QPointF position) const;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -46,6 +38,12 @@ class TSurfaceWidget : public QWidget, public TDamageListener {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The table pixel shown by the device pixel `device` places from the
+  // table's first device pixel, at the given scale; outside the table the
+  // same rule goes on, so a pointer off the table gets off-table pixels.
+  static int TablePixel(int device, qreal ratio);
+  // The table pixel under a position in this widget's logical coordinates.
+  QPoint TablePoint(QPointF position) const;
   // Device pixels of the scaled table along a side of `pixels` table pixels.
   static int DeviceSpan(int pixels, qreal ratio);
   // TablePixel held inside the table where the scaled image has pixels.
