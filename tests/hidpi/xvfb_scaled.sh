@@ -51,8 +51,12 @@ for factor in 1.25 1.5 2 3; do
   logical=$(awk -v w="$WIDTH" -v f="$factor" 'BEGIN { printf "%d", w / f + 0.5 }')
   [ "$logical" -eq 612 ] || fail "window $WIDTH device pixels wide, $logical logical"
 
-  corner=$("$probe" "$factor" find "$X" "$Y" "$WIDTH" "$HEIGHT") ||
-    fail "the bare table is not shown pixel for pixel"
+  corner=
+  for _ in $(seq 20); do
+    corner=$("$probe" "$factor" find "$X" "$Y" "$WIDTH" "$HEIGHT" 2>/dev/null) && break
+    sleep 0.2
+  done
+  [ -n "$corner" ] || fail "the bare table is not shown pixel for pixel"
   read -r left top <<<"$corner"
   # The first device pixel whose centre lies in table pixel (x, y).
   at() {
@@ -60,10 +64,23 @@ for factor in 1.25 1.5 2 3; do
       d = p * f - 0.5; return d > int(d) ? int(d) + 1 : int(d) } BEGIN { print l + first(x), t + first(y) }'
   }
   cards_at() { "$probe" "$factor" card "$left" "$top" "$@" | tr '\n' ' '; }
+  # Wait up to four seconds for the places to show the cards: "WANT" X Y...
+  expect_cards() {
+    local want=$1
+    shift
+    for _ in $(seq 20); do
+      [ "$(cards_at "$@")" = "$want " ] && return 0
+      sleep 0.2
+    done
+    return 1
+  }
 
   xdotool windowfocus --sync "$win" key F2
-  sleep 0.3
-  read -r -a shown <<<"$(cards_at 340 10 10 10 65 10 120 10 175 10 230 10)"
+  for _ in $(seq 20); do
+    read -r -a shown <<<"$(cards_at 340 10 10 10 65 10 120 10 175 10 230 10)"
+    [ "${shown[0]}" -eq 41 ] && break
+    sleep 0.2
+  done
   [ "${shown[0]}" -eq 41 ] || fail "no back at the first computer's stock"
   for i in 1 2 3 4 5; do
     [ "${shown[i]}" -ge 1 ] && [ "${shown[i]}" -le 40 ] || fail "no face at the human's place $i"
@@ -79,13 +96,16 @@ for factor in 1.25 1.5 2 3; do
     read -r u v <<<"$(at "$cx" "$cy")"
     xdotool mousemove "$u" "$v" mousedown 1
     for step in 1 2 3 4; do xdotool mousemove $((u + 40 * step)) $((v + 60 * step)); done
-    sleep 0.2
-    [ "$(cards_at "$px" 10)" -eq "$under" ] || fail "a press on $cx,$cy: $px,10 does not show $under"
+    if [ "$under" = "${shown[1]}" ]; then
+      sleep 0.5 # nothing should change: give a wrong pick-up time to show
+      [ "$(cards_at "$px" 10)" = "$under " ] || fail "a press on $cx,$cy took the card at $px,10"
+    else
+      expect_cards "$under" "$px" 10 || fail "a press on $cx,$cy: $px,10 does not show $under"
+    fi
     xdotool mousemove "$u" "$v" mouseup 1
-    sleep 0.2
+    expect_cards "${shown[*]:1}" 10 10 65 10 120 10 175 10 230 10 ||
+      fail "the cards did not go back: $(cards_at 10 10 65 10 120 10 175 10 230 10)"
   done
-  read -r -a back <<<"$(cards_at 10 10 65 10 120 10 175 10 230 10)"
-  [ "${back[*]}" = "${shown[*]:1}" ] || fail "the cards did not go back: ${back[*]}, not ${shown[*]:1}"
 
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null
