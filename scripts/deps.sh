@@ -6,7 +6,7 @@ set -euo pipefail
 build=(cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation2)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
-  test) want=("${build[@]}" libgtest-dev libgmock-dev xvfb xdotool x11-utils) ;;
+  test) want=("${build[@]}" libgtest-dev libgmock-dev xvfb xdotool x11-utils desktop-file-utils appstream valgrind) ;;
   bench) want=("${build[@]}" libbenchmark-dev xvfb xdotool x11-utils dbus-daemon libxcb1-dev valgrind) ;;
   # The Debian package, its validators, and a trial install started under Xvfb.
   package) want=("${build[@]}" dpkg-dev file desktop-file-utils appstream xvfb xdotool x11-utils) ;;
