@@ -64,6 +64,8 @@ inline void CheckModel(const TGame& g, TFaults& f, TGone* gone = nullptr) {
   if (g.CpuSlowness < 1 || g.CpuSlowness > 10) f.Add("slowness " + Num(g.CpuSlowness));
 
   if (g.Dragging) {
+    // Stop Game and every round's end send a held card home first, so a card
+    // in hand means a round in play.
     if (!g.Running) f.Add("a card held with no round running");
     if (g.DragSource < StockSlot || g.DragSource > Row3Slot) {
       f.Add("a card held from slot " + Num(g.DragSource));
