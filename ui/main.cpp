@@ -2,6 +2,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <future>
+#include <optional>
 
 #include "resources/pictures.h"
 #include "ui/mainwin.h"
@@ -24,6 +26,10 @@ QIcon MakeWindowIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The pictures need nothing from Qt: drawing them on the second core while
+  // Qt starts up brings the window up sooner. Nothing else is shared, and the
+  // result is taken before the window is built.
+  std::future<TPictures> pictures = std::async(std::launch::async, MakePictures);
   // A desktop scaled by 1.25 or 1.5 gets exactly that: the table scales its
   // pixels by nearest neighbour at any factor, so nothing is gained by
   // rounding the factor, and rounding would make every dialog and menu larger
@@ -38,7 +44,7 @@ int main(int argc, char** argv) {
 
   // The dialogs are made when first needed: building their labels loads
   // fonts, which would delay the window's first appearance.
-  TMainwin Mainwin;
+  TMainwin Mainwin(std::nullopt, pictures.get());
   Mainwin.show();
   return app.exec();
 }

@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
+#include <utility>
 
 #include "platform/forms.h"
 #include "platform/surface.h"
@@ -32,10 +33,11 @@ QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& keys =
 
 }  // namespace
 
-TMainwin::TMainwin(std::optional<uint32_t> seed)
+TMainwin::TMainwin(std::optional<uint32_t> seed, TPictures pictures)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                               Qt::WindowCloseButtonHint) {
+                               Qt::WindowCloseButtonHint),
+      Pictures(std::move(pictures)) {
   setWindowTitle("Quorvane for Windows");
   Table = new TSurfaceWidget(TableSurface, this);
   Table->OnMouseDown = [this](Qt::MouseButton b, int x, int y) { TableMouseDown(b, x, y); };
@@ -69,8 +71,10 @@ void TMainwin::CreateMenus() {
     const QKeySequence keys(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n % 10));
     Level[n] = AddItem(CPULevel, caption, keys);
     Level[n]->setCheckable(true);
+    // A checkable item ticks itself before the click reaches us; a click
+    // that does not count must leave the current level the only one ticked.
     connect(Level[n], &QAction::triggered, this, [this, n] {
-      if (Active(Level[n])) LevelClick(static_cast<uint16_t>(n));
+      LevelClick(static_cast<uint16_t>(Active(Level[n]) ? n : 11 - Game.CpuSlowness));
     });
   }
   Level[1]->setChecked(true);

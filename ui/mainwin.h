@@ -26,7 +26,8 @@ class TMainwin : public QMainWindow, public TGameView {
 
  public:
   // Without a seed the random generator is seeded from the time of day.
-  explicit TMainwin(std::optional<uint32_t> seed = std::nullopt);
+  explicit TMainwin(std::optional<uint32_t> seed = std::nullopt,
+                    TPictures pictures = MakePictures());
   ~TMainwin() override;
 
   // The dialogs About, Results and Score, made in this order after the main
@@ -56,7 +57,7 @@ class TMainwin : public QMainWindow, public TGameView {
   void SetMenuEnabled(TMenuItem item, bool enabled) override;
 
   // The pictures, the table surface and its display, in the order they are built.
-  TPictures Pictures = MakePictures();
+  TPictures Pictures;
   TBitmap TableSurface{TableWidth, TableHeight};
   TTableDisplay Display{TableSurface, Pictures};
 

@@ -1,3 +1,5 @@
+#include "ui/mainwin.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,10 +10,9 @@
 #include <QTimer>
 #include <cstring>
 
-#include "tests/ui/modal_answer.h"
 #include "platform/surface.h"
+#include "tests/ui/modal_answer.h"
 #include "ui/about.h"
-#include "ui/mainwin.h"
 #include "ui/results.h"
 
 namespace {
@@ -41,7 +42,9 @@ struct TWindow {
       if (Mainwin.Level[n]->isChecked()) ticked = ticked ? -1 : n;
     return ticked;
   }
-  void Key(QKeyCombination keys) { QTest::keyClick(&Mainwin, keys.key(), keys.keyboardModifiers()); }
+  void Key(QKeyCombination keys) {
+    QTest::keyClick(&Mainwin, keys.key(), keys.keyboardModifiers());
+  }
   // The table surface equals a fresh repaint of the game's state.
   bool TableIsFresh() {
     const TBitmap before = Mainwin.TableSurface;
@@ -104,6 +107,9 @@ TEST(Mainwin, ShortcutsActOnlyInTheirState) {
   w.Key(Qt::Key_F2);  // Playing: F2 deals nothing new
   EXPECT_TRUE(w.Mainwin.TableSurface == dealt);
   w.Key(Qt::CTRL | Qt::Key_8);  // Playing: the level stays
+  EXPECT_EQ(w.TickedLevel(), 5);
+  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 6);
+  w.Mainwin.Level[3]->trigger();  // however the item is reached
   EXPECT_EQ(w.TickedLevel(), 5);
   EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 6);
 
