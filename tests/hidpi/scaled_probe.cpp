@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/card.h"
 #include "display/layout.h"
+#include "display/table_display.h"
 #include "resources/pictures.h"
 
 namespace {
@@ -68,16 +68,8 @@ int Find(const QRect& window) {
 int IdentifyCard(const QImage& screen, const TPictures& pictures, int left, int top, int x, int y) {
   for (int card = 0; card <= 41; ++card) {
     TBitmap felt(45, 60, FeltColour);
-    TCard sprite;
-    if (card == 0)
-      sprite.Create(felt, pictures.Mask, pictures.Back, 45, 0);
-    else if (card == 41)
-      sprite.Create(felt, pictures.Mask, pictures.Back, 0, 0);
-    else
-      sprite.Create(felt, pictures.Mask, pictures.CardImages,
-                    static_cast<uint16_t>((card - 1) % 10 * 45),
-                    static_cast<uint16_t>((card - 1) / 10 * 60));
-    sprite.Draw(0, 0);
+    TTableDisplay alone(felt, pictures);
+    alone.DrawAt(0, 0, static_cast<uint16_t>(card));
     bool same = true;
     for (int row = 0; row < 60 && same; ++row)
       for (int col = 0; col < 45 && same; ++col)
