@@ -8,25 +8,10 @@ set -u
 game=$1 probe=$2 xprobe=$3 shots=$4
 mkdir -p "$shots"
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: Xvfb or xdotool is not installed"
-  exit 77
-fi
-for n in $(seq 141 190); do
-  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
+source "$(dirname "$0")/../xvfb/xvfb_server.sh"
 # Large enough for the window at factor 3.
-Xvfb "$display" -screen 0 2000x1500x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game_pid=
-trap 'kill $game_pid $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
+start_xvfb 2000x1500x24
 unset QT_SCALE_FACTOR
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-if ! xdpyinfo >/dev/null 2>&1; then
-  echo "SKIP: no X server could start"
-  exit 77
-fi
 
 factor=
 fail() {

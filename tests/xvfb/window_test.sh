@@ -6,23 +6,8 @@ set -u
 game=$1 probe=$2 shots=$3
 mkdir -p "$shots"
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: Xvfb or xdotool is not installed"
-  exit 77
-fi
-for n in $(seq 91 140); do
-  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game_pid=
-trap 'kill $game_pid $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-if ! xdpyinfo >/dev/null 2>&1; then
-  echo "SKIP: no X server could start"
-  exit 77
-fi
+source "$(dirname "$0")/xvfb_server.sh"
+start_xvfb 1280x1024x24
 
 fail() {
   echo "FAIL: $*"
