@@ -92,7 +92,10 @@ sleep 0.05
 xdotool mousemove $((tx + 300)) $((ty + 200)) mouseup 1
 sleep 0.3
 after=$(piles_with "$one")
-[ "$after" -eq $((before + 1)) ] || fail "dropping the one $one started no pile ($before -> $after)"
+# The computer players play on meanwhile and may start a pile with their own
+# copy of the card; the human's copy has left its stock, which holds one.
+[ "$after" -ge $((before + 1)) ] && [ "$(card_at 10 10)" -ne "$one" ] ||
+  fail "dropping the one $one started no pile ($before -> $after)"
 "$probe" shot "$shots/pile-started.png"
 
 key ctrl+F2
