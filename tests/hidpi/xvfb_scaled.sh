@@ -23,15 +23,7 @@ fail() {
 for factor in 1.25 1.5 2 3; do
   QT_SCALE_FACTOR=$factor "$game" 2>/dev/null &
   game_pid=$!
-  # Only a mapped window has its final size; a loaded machine may take a while.
-  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane for Windows$' | head -n 1)
-  [ -n "$win" ] || fail "no window"
-  for _ in $(seq 50); do
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    [ "$WIDTH" -gt 1 ] && break
-    sleep 0.1
-  done
-  sleep 0.3
+  find_window
   # 612 logical pixels wide, whatever the device width rounds to.
   logical=$(awk -v w="$WIDTH" -v f="$factor" 'BEGIN { printf "%d", w / f + 0.5 }')
   [ "$logical" -eq 612 ] || fail "window $WIDTH device pixels wide, $logical logical"

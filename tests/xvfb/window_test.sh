@@ -17,15 +17,7 @@ fail() {
 
 "$game" &
 game_pid=$!
-# Only a mapped window has its final size; a loaded machine may take a while.
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane for Windows$' | head -n 1)
-[ -n "$win" ] || fail "no window titled 'Quorvane for Windows'"
-for _ in $(seq 50); do
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  [ "$WIDTH" -gt 1 ] && break
-  sleep 0.1
-done
-sleep 0.3
+find_window
 menubar=$((HEIGHT - 413))
 [ "$WIDTH" -eq 612 ] || fail "window width $WIDTH, not 612"
 [ "$menubar" -gt 10 ] && [ "$menubar" -lt 60 ] || fail "client height is not 413 ($HEIGHT in all)"

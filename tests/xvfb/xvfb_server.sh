@@ -25,3 +25,17 @@ start_xvfb() {
     exit 77
   fi
 }
+
+# find_window: the game's window once it is mapped with its final size (only
+# then; a loaded machine may take a while). Sets win, X, Y, WIDTH and HEIGHT,
+# or calls the test's fail.
+find_window() {
+  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane for Windows$' | head -n 1)
+  [ -n "$win" ] || fail "no window titled 'Quorvane for Windows'"
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$WIDTH" -gt 1 ] && break
+    sleep 0.1
+  done
+  sleep 0.3
+}
