@@ -30,25 +30,36 @@ QSize ScreenSize() {
   return screen ? screen->geometry().size() : QSize();
 }
 
-namespace {
-
-// A form that has never been shown has no frame yet; the window manager will
-// give it the same decorations as its owner, so its outer size is foreseen
-// from the owner's frame margins.
-QSize OuterSize(const QWidget& form, const QWidget& owner) {
-  QMargins frame;
-  if (form.windowHandle()) frame = form.windowHandle()->frameMargins();
-  if (frame.isNull() && owner.windowHandle()) frame = owner.windowHandle()->frameMargins();
-  return form.size().grownBy(frame);
+void PrepareMainWindow(QWidget& window) {
+  window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                        Qt::WindowCloseButtonHint);
 }
 
-}  // namespace
+void CentreOnScreen(QWidget& window) {
+  const QSize screen = ScreenSize();
+  // Before the window is mapped its frame is not known; the size it will
+  // have is the client area plus the menu bar.
+  window.adjustSize();
+  const TRect frame = OuterFrame(window);
+  MoveFrameTo(window, {(screen.width() - frame.Width) / 2, (screen.height() - frame.Height) / 2});
+}
+
+TRect OuterFrame(const QWidget& window, const QWidget* like) {
+  // A form that has never been shown has no frame yet; the window manager
+  // gives it the same decorations as `like`.
+  QMargins frame;
+  if (window.windowHandle()) frame = window.windowHandle()->frameMargins();
+  if (frame.isNull() && like && like->windowHandle()) frame = like->windowHandle()->frameMargins();
+  const QRect outer = QRect(window.pos(), window.size().grownBy(frame));
+  return {outer.left(), outer.top(), outer.width(), outer.height()};
+}
+
+void MoveFrameTo(QWidget& window, TPoint at) { window.move(at.X, at.Y); }
 
 void CentreOver(QWidget& form, const QWidget& owner) {
-  const QRect o = owner.frameGeometry();
-  const QSize f = OuterSize(form, owner);
-  // Built-in division truncates toward zero, also when the form is the larger.
-  form.move(o.left() + (o.width() - f.width()) / 2, o.top() + (o.height() - f.height()) / 2);
+  const TRect frame = OuterFrame(form, &owner);
+  MoveFrameTo(form, CentredOver(OuterFrame(owner), {frame.Width, frame.Height}));
 }
 
 void SetBeforeModalHook(std::function<void()> hook) { BeforeModalHook() = std::move(hook); }

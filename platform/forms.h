@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/place.h"
+
 class QLabel;
 class QPixmap;
 class QPushButton;
@@ -17,8 +19,21 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 // The screen's size in pixels: the whole screen, not its work area.
 QSize ScreenSize();
 
-// Place form centred over owner, both by their outer frames in screen pixels;
-// halves truncate toward zero.
+// The main window's frame: a title bar with the system menu, close and
+// minimise, and a client area that keeps its size.
+void PrepareMainWindow(QWidget& window);
+
+// Centre the main window's outer frame on the whole screen.
+void CentreOnScreen(QWidget& window);
+
+// A window's outer frame in screen pixels. A form never shown yet has no
+// frame; it is foreseen from `like`, a window of the same kind that has one.
+TRect OuterFrame(const QWidget& window, const QWidget* like = nullptr);
+
+// Put a window's outer frame's top-left corner at a screen position.
+void MoveFrameTo(QWidget& window, TPoint at);
+
+// Place form centred over owner, both by their outer frames in screen pixels.
 void CentreOver(QWidget& form, const QWidget& owner);
 
 // Run just before any modal form opens: the table ends a drag there, as a

@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "display/layout.h"
-#include "display/table_display.h"
-#include "game/game.h"
-#include "game/random.h"
-#include "platform/bitmap.h"
 #include "resources/pictures.h"
+#include "session/front_end.h"
+#include "session/session.h"
 
 class QAction;
 class QMenu;
@@ -19,9 +16,10 @@ class TResults;
 class TScore;
 class TSurfaceWidget;
 
-// The one window of the game: the table, the menu, the timer that paces the
-// computer players, and the screen side of the rules.
-class TMainwin : public QMainWindow, public TGameView {
+// The one window of the game, a Qt shell over TSession: it shows the table
+// and the menus, turns Qt's events into the session's calls, and runs the
+// clock and the dialogs the session asks for.
+class TMainwin : public QMainWindow, public TFrontEnd {
   Q_OBJECT
 
  public:
@@ -34,62 +32,37 @@ class TMainwin : public QMainWindow, public TGameView {
   // window, once, when one is first needed.
   void CreateDialogs();
 
-  // Menu and timer handlers.
-  void NewGameClick();
-  void StopGameClick();
-  void Exit1Click();
-  void About1Click();
-  void LevelClick(uint16_t level);  // Level1Click .. Level10Click
-  void CPUMoveTimerTimer();
-
-  // The table's mouse handlers, in table pixels.
-  void TableMouseDown(Qt::MouseButton button, int X, int Y);
-  void TableMouseMove(int X, int Y);
-  void TablaeMouseUp(Qt::MouseButton button, int X, int Y);
-
-  // TGameView: what the rules show and ask.
-  void Redraw() override;
-  void DrawSlot(uint16_t player, uint16_t slot, uint16_t card) override;
-  void DrawPile(uint16_t pile, uint16_t card) override;
-  void ShowResults(uint16_t winner) override;
-  void ShowScore() override;
-  bool AskContinue() override;
-  void SetMenuEnabled(TMenuItem item, bool enabled) override;
-
-  // The pictures, the table surface and its display, in the order they are built.
-  TPictures Pictures;
-  TBitmap TableSurface{TableWidth, TableHeight};
-  TTableDisplay Display{TableSurface, Pictures};
+  TSession Session;
 
   TSurfaceWidget* Table = nullptr;
+  QAction* Items[MenuCount] = {};  // the menus' own actions for the menus
   QMenu* GameMenu = nullptr;
-  QAction* NewGame = nullptr;
-  QAction* StopGame = nullptr;
-  QAction* Exit1 = nullptr;
   QMenu* CPULevel = nullptr;
-  QAction* Level[11] = {};  // [1..10]
   QMenu* HelpMenu = nullptr;
-  QAction* About1 = nullptr;
   QTimer* CPUMoveTimer = nullptr;
-
-  TMtRandom Rng{0};
-  TGame Game;
 
   TAbout* About = nullptr;
   TResults* Results = nullptr;
   TScore* Score = nullptr;
+
+  QAction* Item(TMenuId id) const { return Items[static_cast<int>(id)]; }
+
+  // TFrontEnd
+  void MenuItemChanged(TMenuId item, bool enabled, bool checked) override;
+  void StartClock(int intervalMs) override;
+  void StopClock() override;
+  TRect MainFrame() override;
+  TSize DialogFrame(TDialog dialog) override;
+  void ShowAbout(TPoint at) override;
+  void ShowResults(const TResultsText& text, TPoint at) override;
+  void ShowScore(const TScoreText& text, TPoint at) override;
+  bool AskContinue(const std::string& question) override;
+  void Quit() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
-  void FormCreate(std::optional<uint32_t> seed);
-  void FormPaint();
   void CreateMenus();
-  // A shortcut acts only while its item and every menu above it are enabled.
-  bool Active(QAction* item) const;
-  void CentreOnScreen();
-  void SyncTimer();
-  void EndDragBeforeModal();
 };

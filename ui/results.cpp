@@ -64,17 +64,16 @@ TResults::TResults(QWidget* parent) : TForm(parent, "Results", 430, 344) {
       box(224, 176, "CPU 3", 4);
 }
 
-void TResults::Fill(uint16_t winner, std::span<const int32_t, 4> cards,
-                    std::span<const int32_t, 4> penalty, std::span<const int32_t, 4> points,
-                    std::span<const int32_t, 4> totals) {
-  SetCaption(*Winner, QString::number(winner));
+void TResults::Fill(const TResultsText& text) {
+  SetCaption(*Winner, QString::fromStdString(text.Winner));
   QLabel* const labels[4][4] = {{Cards1, Penalty1, Points1, TotalPoints1},
                                 {Cards2, Penalty2, Points2, TotalPoints2},
                                 {Cards3, Penalty3, Points3, TotalPoints3},
                                 {Cards4, Penalty4, Points4, TotalPoints4}};
   for (size_t i = 0; i < 4; ++i) {
-    const int32_t values[4] = {cards[i], penalty[i], points[i], totals[i]};
-    for (size_t j = 0; j < 4; ++j) SetCaption(*labels[i][j], ": " + QString::number(values[j]));
+    const std::string* values[4] = {&text.Cards[i], &text.Penalty[i], &text.Points[i],
+                                    &text.TotalPoints[i]};
+    for (size_t j = 0; j < 4; ++j) SetCaption(*labels[i][j], QString::fromStdString(*values[j]));
   }
 }
 

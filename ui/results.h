@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
-
 #include "platform/forms.h"
+#include "session/front_end.h"
 
 class QGroupBox;
 class QLabel;
@@ -18,9 +16,8 @@ class TResults : public TForm {
   explicit TResults(QWidget* parent = nullptr);
 
   // Write the winner's number, then for players 1 to 4 in turn their cards,
-  // penalty, points and total, each as ": " and the number.
-  void Fill(uint16_t winner, std::span<const int32_t, 4> cards, std::span<const int32_t, 4> penalty,
-            std::span<const int32_t, 4> points, std::span<const int32_t, 4> totals);
+  // penalty, points and total.
+  void Fill(const TResultsText& text);
 
   void ContinueClick();
 

@@ -19,9 +19,9 @@ TScore::TScore(QWidget* parent) : TForm(parent, "Score", 251, 182) {
   connect(OK, &QPushButton::clicked, this, &TScore::OKClick);
 }
 
-void TScore::Fill(std::span<const int32_t, 4> scores) {
+void TScore::Fill(const TScoreText& text) {
   QLabel* const labels[4] = {Score1, Score2, Score3, Score4};
-  for (size_t i = 0; i < 4; ++i) SetCaption(*labels[i], ": " + QString::number(scores[i]));
+  for (size_t i = 0; i < 4; ++i) SetCaption(*labels[i], QString::fromStdString(text.Score[i]));
 }
 
 void TScore::OKClick() { done(mrOk); }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
-
 #include "platform/forms.h"
+#include "session/front_end.h"
 
 class QLabel;
 class QPushButton;
@@ -15,8 +13,8 @@ class TScore : public TForm {
  public:
   explicit TScore(QWidget* parent = nullptr);
 
-  // Each player's final score, players 1 to 4, as ": " and the number.
-  void Fill(std::span<const int32_t, 4> scores);
+  // Each player's final score, players 1 to 4.
+  void Fill(const TScoreText& text);
 
   void OKClick();
 

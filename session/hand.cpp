@@ -1,10 +1,8 @@
 // The human's hand: picking up a card with the left button, carrying it over
 // the table as a single sprite, dropping it on a pile, and turning the stock
 // with the right button.
-#include <QTimer>
-
 #include "display/layout.h"
-#include "ui/mainwin.h"
+#include "session/session.h"
 
 namespace {
 
@@ -22,11 +20,11 @@ bool NearPile(uint16_t x, uint16_t y, TPos pile) {
 
 }  // namespace
 
-void TMainwin::TableMouseDown(Qt::MouseButton button, int X, int Y) {
-  if (button == Qt::LeftButton && Game.Running) {
+void TSession::TableMouseDown(TButton button, int X, int Y) {
+  if (button == TButton::Left && Game.Running) {
     // A card still in hand means its release never reached the table (the
     // pointer was taken from us): send it home before anything else.
-    if (Game.Dragging) TablaeMouseUp(Qt::LeftButton, -1, -1);
+    if (Game.Dragging) TablaeMouseUp(TButton::Left, -1, -1);
     Game.DragSource = NoSlot;
     for (uint16_t slot = StockSlot; slot <= Row3Slot; ++slot)
       if (Hits(SlotPos[1][slot], X, Y)) Game.DragSource = slot;
@@ -43,7 +41,7 @@ void TMainwin::TableMouseDown(Qt::MouseButton button, int X, int Y) {
       Display.ShowHeld(Game);
     }
   }
-  if (button == Qt::RightButton && Game.Running) {
+  if (button == TButton::Right && Game.Running) {
     TPlayer& human = Game.Players[1];
     // An empty stock has nothing to turn, and the stock card in hand must
     // stay the face-up card until it is dropped.
@@ -55,12 +53,12 @@ void TMainwin::TableMouseDown(Qt::MouseButton button, int X, int Y) {
   }
 }
 
-void TMainwin::TableMouseMove(int X, int Y) {
+void TSession::TableMouseMove(int X, int Y) {
   if (!Game.Dragging) return;
   Display.LiftHeld();
   if (Game.PendingCpuPlayer != 0) {
     Game.CpuMove(Game.PendingCpuPlayer);
-    SyncTimer();
+    SyncClock();
   }
   if (!Game.Dragging) return;
   Game.DragX = static_cast<uint16_t>(X - Game.GrabX);
@@ -68,7 +66,7 @@ void TMainwin::TableMouseMove(int X, int Y) {
   Display.ShowHeld(Game);
 }
 
-void TMainwin::TablaeMouseUp(Qt::MouseButton, int X, int Y) {
+void TSession::TablaeMouseUp(TButton, int X, int Y) {
   if (!Game.Dragging) return;
   Display.LiftHeld();
   Game.DragX = static_cast<uint16_t>(X - Game.GrabX);
@@ -106,5 +104,5 @@ void TMainwin::TablaeMouseUp(Qt::MouseButton, int X, int Y) {
   }
   Game.Dragging = 0;
   Game.CheckRoundEnd(1);
-  SyncTimer();
+  SyncClock();
 }

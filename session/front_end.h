@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+#include "platform/place.h"
+#include "session/menu.h"
+
+enum class TButton { Left, Right, Middle };
+
+enum class TDialog { About, Results, Score };
+
+// What the Results dialog says: the winner's number alone, then for players
+// 1 to 4 ([0..3]) each value as ": " and the number.
+struct TResultsText {
+  std::string Winner;
+  std::string Cards[4];
+  std::string Penalty[4];
+  std::string Points[4];
+  std::string TotalPoints[4];
+};
+
+// What the Score dialog says: each player's final score as ": " and the number.
+struct TScoreText {
+  std::string Score[4];
+};
+
+// Everything the game asks of a front end beyond the table bitmap, which a
+// front end presents by listening to its changes. A front end translates its
+// toolkit's events into TSession's calls and implements these; it decides
+// nothing about the game.
+class TFrontEnd {
+ public:
+  virtual ~TFrontEnd() = default;
+
+  // A menu item's state changed; a disabled menu disables all its items.
+  virtual void MenuItemChanged(TMenuId item, bool enabled, bool checked) = 0;
+
+  // The clock: ClockTick every interval until stopped.
+  virtual void StartClock(int intervalMs) = 0;
+  virtual void StopClock() = 0;
+
+  // Outer frames in screen pixels, for placing the dialogs.
+  virtual TRect MainFrame() = 0;
+  virtual TSize DialogFrame(TDialog dialog) = 0;
+
+  // Modal dialogs with their outer frame's top-left at `at`: each returns
+  // only when it has closed. No card is held when one opens.
+  virtual void ShowAbout(TPoint at) = 0;
+  virtual void ShowResults(const TResultsText& text, TPoint at) = 0;
+  virtual void ShowScore(const TScoreText& text, TPoint at) = 0;
+  // The question box, "Bestätigen" with "&Ja" and "&Nein"; true for Yes.
+  virtual bool AskContinue(const std::string& question) = 0;
+
+  // Exit: end the program (or what ends it where a program cannot close).
+  virtual void Quit() = 0;
+};

@@ -1,0 +1,150 @@
+#include "session/session.h"
+
+#include <string>
+#include <utility>
+
+std::string ShownKeys(TMenuId item) {
+  std::string keys = Entry(item).Keys;
+  if (keys.starts_with("Ctrl+")) keys.replace(0, 5, "Strg+");
+  return keys;
+}
+
+TSession::TSession(TFrontEnd& frontEnd, uint32_t seed, TPictures pictures)
+    : Pictures(std::move(pictures)), Rng(seed), FrontEnd(frontEnd) {
+  for (const TMenuEntry& e : MenuTree) MenuEnabled[Index(e.Id)] = e.Id != TMenuId::StopGame;
+  MenuChecked[Index(TMenuId::Level1)] = true;
+  Game.Create(*this, Rng);
+}
+
+void TSession::Command(TMenuId item) {
+  if (!Active(item) || Entry(item).IsMenu()) return;
+  if (IsLevelItem(item)) return LevelClick(static_cast<uint16_t>(LevelOf(item)));
+  switch (item) {
+    case TMenuId::NewGame:
+      return NewGameClick();
+    case TMenuId::StopGame:
+      return StopGameClick();
+    case TMenuId::Exit1:
+      return Exit1Click();
+    case TMenuId::About1:
+      return About1Click();
+    default:
+      return;
+  }
+}
+
+void TSession::SetItem(TMenuId item, bool enabled, bool checked) {
+  if (Enabled(item) == enabled && Checked(item) == checked) return;
+  MenuEnabled[Index(item)] = enabled;
+  MenuChecked[Index(item)] = checked;
+  FrontEnd.MenuItemChanged(item, enabled, checked);
+}
+
+void TSession::SetIdleMenu(bool idle) {
+  SetMenuEnabled(TMenuItem::CPULevel, idle);
+  SetMenuEnabled(TMenuItem::HelpMenu, idle);
+  SetMenuEnabled(TMenuItem::NewGame, idle);
+  SetMenuEnabled(TMenuItem::StopGame, !idle);
+}
+
+void TSession::NewGameClick() {
+  Game.ResetScores();
+  Game.NewRound();
+  SetIdleMenu(false);
+  SyncClock();
+}
+
+void TSession::StopGameClick() {
+  // A card in hand goes back to its place, and a computer move deferred
+  // during the drag is dropped with the round.
+  if (Game.Dragging) TablaeMouseUp(TButton::Left, -1, -1);
+  Game.PendingCpuPlayer = 0;
+  Game.Running = 0;
+  Redraw();
+  SetIdleMenu(true);
+  SyncClock();
+}
+
+void TSession::Exit1Click() { FrontEnd.Quit(); }
+
+void TSession::About1Click() {
+  EndDragBeforeModal();
+  FrontEnd.ShowAbout(CentredDialog(TDialog::About));
+}
+
+void TSession::LevelClick(uint16_t level) {
+  for (int n = 1; n <= 10; ++n) SetItem(LevelItem(n), Enabled(LevelItem(n)), n == level);
+  Game.SetLevel(level);
+}
+
+void TSession::CPUMoveTimerTimer() {
+  Game.TimerTick();
+  SyncClock();
+}
+
+void TSession::FormPaint() { Redraw(); }
+
+void TSession::SyncClock() {
+  const bool running = Game.Running != 0;
+  if (running == Clock) return;
+  Clock = running;
+  if (running)
+    FrontEnd.StartClock(ClockInterval);
+  else
+    FrontEnd.StopClock();
+}
+
+void TSession::EndDragBeforeModal() {
+  if (Game.Dragging) TablaeMouseUp(TButton::Left, -1, -1);
+}
+
+TPoint TSession::CentredDialog(TDialog dialog) {
+  return CentredOver(FrontEnd.MainFrame(), FrontEnd.DialogFrame(dialog));
+}
+
+void TSession::Redraw() { Display.Redraw(Game); }
+
+void TSession::DrawSlot(uint16_t player, uint16_t slot, uint16_t card) {
+  Display.DrawSlot(player, slot, card);
+}
+
+void TSession::DrawPile(uint16_t pile, uint16_t card) { Display.DrawPile(pile, card); }
+
+namespace {
+
+std::string Value(int32_t n) { return ": " + std::to_string(n); }
+
+}  // namespace
+
+void TSession::ShowResults(uint16_t winner) {
+  EndDragBeforeModal();
+  TResultsText text;
+  text.Winner = std::to_string(winner);
+  for (int i = 0; i < 4; ++i) {
+    const TPlayer& p = Game.Players[i + 1];
+    text.Cards[i] = Value(p.CardsPlayed);
+    text.Penalty[i] = Value(p.Penalty);
+    text.Points[i] = Value(p.Points);
+    text.TotalPoints[i] = Value(p.TotalPoints);
+  }
+  FrontEnd.ShowResults(text, CentredDialog(TDialog::Results));
+}
+
+void TSession::ShowScore() {
+  EndDragBeforeModal();
+  TScoreText text;
+  for (int i = 0; i < 4; ++i) text.Score[i] = Value(Game.FinalScore(static_cast<uint16_t>(i + 1)));
+  FrontEnd.ShowScore(text, CentredDialog(TDialog::Score));
+}
+
+bool TSession::AskContinue() {
+  EndDragBeforeModal();
+  return FrontEnd.AskContinue("Continue Game ?");
+}
+
+void TSession::SetMenuEnabled(TMenuItem item, bool enabled) {
+  static constexpr TMenuId Ids[] = {TMenuId::CPULevel, TMenuId::HelpMenu, TMenuId::NewGame,
+                                    TMenuId::StopGame};
+  const TMenuId id = Ids[static_cast<int>(item)];
+  SetItem(id, enabled, Checked(id));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+
+#include "display/layout.h"
+#include "display/table_display.h"
+#include "game/game.h"
+#include "game/random.h"
+#include "platform/bitmap.h"
+#include "resources/pictures.h"
+#include "session/front_end.h"
+#include "session/menu.h"
+
+// The human's side of the game, whatever shows it: the hand (picking up,
+// carrying and dropping a card, turning the stock), the menu commands and
+// their enabled and ticked states, the clock that paces the computer
+// players, and what the dialogs say. The table is drawn onto TableSurface;
+// everything else the front end is told through TFrontEnd.
+class TSession : private TGameView {
+ public:
+  static constexpr int ClockInterval = 250;  // ms
+
+  TSession(TFrontEnd& frontEnd, uint32_t seed, TPictures pictures = MakePictures());
+  TSession(const TSession&) = delete;
+  TSession& operator=(const TSession&) = delete;
+
+  // A menu item chosen by a click or its shortcut. It acts only while the
+  // item and the menu above it are enabled.
+  void Command(TMenuId item);
+  bool Enabled(TMenuId item) const { return MenuEnabled[Index(item)]; }
+  bool Checked(TMenuId item) const { return MenuChecked[Index(item)]; }
+  bool Active(TMenuId item) const { return Enabled(item) && Enabled(Entry(item).Parent); }
+
+  // The menu handlers, as Command calls them.
+  void NewGameClick();
+  void StopGameClick();
+  void Exit1Click();
+  void About1Click();
+  void LevelClick(uint16_t level);  // Level1Click .. Level10Click
+
+  // The clock's tick, and the repaint of the whole table the front end asks
+  // for when the window was uncovered or restored.
+  void CPUMoveTimerTimer();
+  void FormPaint();
+  bool ClockRunning() const { return Clock; }
+
+  // The table's mouse, in table pixels.
+  void TableMouseDown(TButton button, int X, int Y);
+  void TableMouseMove(int X, int Y);
+  void TablaeMouseUp(TButton button, int X, int Y);
+
+  // The pictures, the table surface and its display, in the order they are built.
+  TPictures Pictures;
+  TBitmap TableSurface{TableWidth, TableHeight};
+  TTableDisplay Display{TableSurface, Pictures};
+  TMtRandom Rng;
+  TGame Game;
+
+ private:
+  static int Index(TMenuId item) { return static_cast<int>(item); }
+  void SetItem(TMenuId item, bool enabled, bool checked);
+  void SetIdleMenu(bool idle);
+  // Ticks while no round runs draw nothing and change nothing, so the clock
+  // sleeps then and an idle game costs no CPU.
+  void SyncClock();
+  // Before any modal dialog a held card goes home, as a left release at
+  // (-1, -1) would send it.
+  void EndDragBeforeModal();
+  TPoint CentredDialog(TDialog dialog);
+
+  // TGameView: what the rules show and ask.
+  void Redraw() override;
+  void DrawSlot(uint16_t player, uint16_t slot, uint16_t card) override;
+  void DrawPile(uint16_t pile, uint16_t card) override;
+  void ShowResults(uint16_t winner) override;
+  void ShowScore() override;
+  bool AskContinue() override;
+  void SetMenuEnabled(TMenuItem item, bool enabled) override;
+
+  TFrontEnd& FrontEnd;
+  bool MenuEnabled[MenuCount] = {};
+  bool MenuChecked[MenuCount] = {};
+  bool Clock = false;
+};
