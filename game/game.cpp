@@ -12,6 +12,10 @@ constexpr uint16_t ComputerPlayers = 3;
 constexpr uint16_t Levels = 10;
 
 constexpr uint16_t RowIndex(uint16_t slot) { return static_cast<uint16_t>(slot - Row1Slot + 1); }
+
+// A set of cards as a 64-bit mask, bit c for card index c (0 to 41).
+constexpr uint64_t CardBit(uint32_t card) { return uint64_t{1} << card; }
+constexpr uint64_t OneBits = CardBit(1) | CardBit(11) | CardBit(21) | CardBit(31);
 }  // namespace
 
 void TGame::Create(TGameView& view, TRandom& random) {
@@ -138,6 +142,14 @@ void TGame::CpuMove(uint16_t player) {
 
 void TGame::TimerTick() {
   if (!Running) return;
+  // Checked before the draws, so a round that can still end sees exactly the
+  // draws and moves it always did.
+  if (TableIsDead()) {
+    EndRound(DeadTableWinner());
+    // A move deferred on the dead table could only have turned a stock.
+    PendingCpuPlayer = 0;
+    return;
+  }
   const auto player = static_cast<uint16_t>(Rng->Random(ComputerPlayers) + 2);
   if (Rng->Random(CpuSlowness) != 0) return;
   if (Dragging) {
@@ -147,6 +159,34 @@ void TGame::TimerTick() {
     return;
   }
   CpuMove(player);
+}
+
+bool TGame::TableIsDead() const {
+  // The cards Fits accepts. Every one: with sixteen ones in a round, a held
+  // one always finds a free pile place. Each pile's successor: an unstarted
+  // pile's is a one anyway, and a closed pile takes nothing. Bit 0, no card,
+  // stays clear, so an empty place never counts as a card that fits.
+  uint64_t wanted = OneBits;
+  for (uint16_t pile = 1; pile <= PileSlots; ++pile)
+    if (Piles[pile] != ClosedPile) wanted |= CardBit(Piles[pile] + 1u);
+  for (uint16_t p = 1; p <= LastPlayer; ++p) {
+    const TPlayer& player = Players[p];
+    // Every card of a stock comes up in time: turns show every third place
+    // and each reshuffle can bring any card to the first. A reserve card under
+    // the top stays out of reach, since the top itself fits nowhere.
+    uint64_t live = CardBit(OfferedCard(p, ReserveSlot));
+    for (uint16_t i = 1; i <= player.StockCount; ++i) live |= CardBit(player.Stock[i]);
+    for (uint16_t k = 1; k <= 3; ++k) live |= CardBit(player.Row[k]);
+    if (live & wanted) return false;
+  }
+  return true;
+}
+
+uint16_t TGame::DeadTableWinner() const {
+  uint16_t winner = HumanPlayer;
+  for (uint16_t p = HumanPlayer + 1; p <= LastPlayer; ++p)
+    if (Players[p].ReserveCount < Players[winner].ReserveCount) winner = p;
+  return winner;
 }
 
 void TGame::SetLevel(uint16_t level) { CpuSlowness = static_cast<uint8_t>(Levels + 1 - level); }

@@ -46,9 +46,17 @@ class TGame {
   void StartPile(uint16_t player, uint16_t card);
   void AddToPile(uint16_t player, uint16_t card, uint16_t pile);
 
-  // One computer player's move, and the timer tick that paces them.
+  // One computer player's move, and the timer tick that paces them. The tick
+  // also ends a round on a dead table, before it draws anything.
   void CpuMove(uint16_t player);
   void TimerTick();
+  // Whether no player can ever lay a card again: no card in any stock, on any
+  // reserve top or in any row fits a pile. Nothing then changes the piles, so
+  // no reserve can empty and the round would never end.
+  bool TableIsDead() const;
+  // Who is named winner of a round ended on a dead table: the fewest reserve
+  // cards left, the lowest player number among equals.
+  uint16_t DeadTableWinner() const;
   // Level 1 (slowest) to 10 (fastest).
   void SetLevel(uint16_t level);
 

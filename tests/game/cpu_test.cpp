@@ -181,6 +181,9 @@ TEST_F(GameTest, EveryRunningTickDrawsThePlayerThenTheChance) {
 
 TEST_F(GameTest, DuringADragOnlyTheLatestDueMoveIsKept) {
   Game.Dragging = 1;
+  // A one in the human's row keeps the table alive; with no card that fits
+  // anywhere, the tick would end the round instead of drawing.
+  Game.Players[1].Row[1] = 1;
   // Due for player 2, not due for player 3, due for player 4.
   Rng.Push({0, 0, 1, 9, 2, 0});
   Game.TimerTick();
@@ -202,6 +205,7 @@ TEST_F(GameTest, LevelsSetTheChanceOfAMove) {
   // At level 10 the chance draw can only be 0: every tick moves a player.
   std::vector<uint8_t> stock(27, 39);
   Lay(Game.Players[3], stock, 1, {35, 34}, {36, 37, 38});
+  Game.Players[1].Row[1] = 1;  // the human's one keeps the table alive
   for (int tick = 0; tick < 4; ++tick) Rng.Push({1, 0});
   for (int tick = 0; tick < 4; ++tick) Game.TimerTick();
   EXPECT_EQ(Game.Players[3].StockPos, 13);

@@ -25,6 +25,7 @@ class TTrackingView : public TGameView {
     if (Game->Running) {
       for (auto& cards : PileCards) cards.clear();
       for (auto& cards : Played) cards.clear();
+      if (AfterDeal) AfterDeal();
     }
   }
   void DrawSlot(uint16_t player, uint16_t slot, uint16_t card) override {
@@ -49,10 +50,20 @@ class TTrackingView : public TGameView {
   }
   void ShowResults(uint16_t winner) override {
     ++RoundsEnded;
-    if (winner != Mover)
-      Fault("winner " + std::to_string(winner) + ", mover " + std::to_string(Mover));
+    DrawsAtResults = Draws ? *Draws : 0;
+    if (DeadEndExpected) {
+      // The fewest reserve cards left wins; the first such seat among equals.
+      std::array<int, 4> left{};
+      for (uint16_t p = 1; p <= 4; ++p) left[p - 1u] = Game->Players[p].ReserveCount;
+      const auto fewest = std::min_element(left.begin(), left.end()) - left.begin() + 1;
+      if (winner != fewest)
+        Fault("dead table won by " + std::to_string(winner) + ", not " + std::to_string(fewest));
+    } else {
+      if (winner != Mover)
+        Fault("winner " + std::to_string(winner) + ", mover " + std::to_string(Mover));
+      if (Game->Players[winner].ReserveCount != 0) Fault("winner's reserve not empty");
+    }
     if (Game->Running) Fault("results shown with the round running");
-    if (Game->Players[winner].ReserveCount != 0) Fault("winner's reserve not empty");
     for (uint16_t p = 1; p <= 4; ++p) {
       const TPlayer& player = Game->Players[p];
       const int32_t points = static_cast<int32_t>(Played[p].size()) - 2 * player.ReserveCount;
@@ -133,6 +144,25 @@ class TTrackingView : public TGameView {
     return out ? out->str() : std::string();
   }
 
+  // From this view's own account of the piles, not the model's: no card a
+  // seat can ever offer (its live stock, its reserve top, its row) is a one
+  // or the successor of a pile's last card.
+  bool DeadByAccount() const {
+    std::array<bool, 42> wanted{};
+    for (const int one : {1, 11, 21, 31}) wanted[static_cast<size_t>(one)] = true;
+    for (const auto& cards : PileCards)
+      if (!cards.empty() && !IsTen(cards.back())) wanted[cards.back() + 1u] = true;
+    for (uint16_t p = 1; p <= 4; ++p) {
+      const TPlayer& player = Game->Players[p];
+      std::vector<uint8_t> live(player.Row + 1, player.Row + 4);
+      live.insert(live.end(), player.Stock + 1, player.Stock + player.StockCount + 1);
+      if (player.ReserveCount != 0) live.push_back(player.Reserve[player.ReserveCount]);
+      for (const uint8_t card : live)
+        if (card <= 40 && wanted[card]) return false;
+    }
+    return true;
+  }
+
   void Fault(const std::string& what) {
     if (Faults.empty()) Faults = what;
   }
@@ -148,6 +178,30 @@ class TTrackingView : public TGameView {
   int ScoresShown = 0;
   std::string RoundEndState;
   std::string Faults;
+  // Set while a tick runs on a table this view finds dead.
+  bool DeadEndExpected = false;
+  const uint64_t* Draws = nullptr;
+  uint64_t DrawsAtResults = 0;
+  std::function<void()> AfterDeal;
+};
+
+// The game's generator, watched: it counts the draws, and the first draw of
+// an armed tick, the seat that moves, becomes the view's mover.
+class TWatchedRandom : public TRandom {
+ public:
+  explicit TWatchedRandom(uint32_t seed) : Engine(seed) {}
+  uint32_t Random(uint32_t n) override {
+    const uint32_t r = Engine.Random(n);
+    ++Draws;
+    if (TickMover) {
+      *TickMover = static_cast<uint16_t>(r + 2);
+      TickMover = nullptr;
+    }
+    return r;
+  }
+  TMtRandom Engine;
+  uint64_t Draws = 0;
+  uint16_t* TickMover = nullptr;
 };
 
 // A round where nobody has laid a card for this many moves is stuck: every
@@ -160,6 +214,7 @@ class TRoundRunner {
   explicit TRoundRunner(uint32_t seed) : Rng(seed), Chooser(seed * 7919u + 1u) {
     Game.Create(View, Rng);
     View.Game = &Game;
+    View.Draws = &Rng.Draws;
     NewGame();
   }
 
@@ -177,17 +232,50 @@ class TRoundRunner {
   // wrong, or nothing.
   std::string Move(uint16_t mover, bool stockOnly) {
     View.Mover = mover;
+    return Checked([&]() -> std::string {
+      if (stockOnly) {
+        PlayStockCard(mover);
+        return "";
+      }
+      Game.PendingCpuPlayer = static_cast<uint8_t>(Chooser.Random(3) + 2);
+      Game.CpuMove(mover);
+      return Game.PendingCpuPlayer != 0 ? "a deferred move outlived CpuMove" : "";
+    });
+  }
+
+  // One timer tick, its seat learnt from its first draw. On a table the
+  // view's own account finds dead, the tick must end the round before it
+  // draws anything; on any other it draws its seat and its chance first.
+  std::string Tick() {
+    const bool dead = View.DeadByAccount();
+    const uint64_t before = Rng.Draws;
+    View.DeadEndExpected = dead;
+    Rng.TickMover = &View.Mover;
+    const int endedBefore = View.RoundsEnded;
+    std::string fault = Checked([&] {
+      Game.TimerTick();
+      return std::string();
+    });
+    Rng.TickMover = nullptr;
+    View.DeadEndExpected = false;
+    if (!fault.empty()) return fault;
+    const bool ended = View.RoundsEnded != endedBefore;
+    if (dead && !(ended && View.DrawsAtResults == before))
+      return "a dead table played on, or drew before its end";
+    if (!dead && (ended ? View.DrawsAtResults : Rng.Draws) < before + 2)
+      return "a live table's tick drew less than its seat and chance";
+    DeadEnded = dead;
+    return "";
+  }
+
+  template <typename Action>
+  std::string Checked(Action action) {
     View.PileDraws = 0;
     View.SlotDraws.clear();
     const int endedBefore = View.RoundsEnded;
     const int scoresBefore = View.ScoresShown;
-    if (stockOnly) {
-      PlayStockCard(mover);
-    } else {
-      Game.PendingCpuPlayer = static_cast<uint8_t>(Chooser.Random(3) + 2);
-      Game.CpuMove(mover);
-      if (Game.PendingCpuPlayer != 0) return "a deferred move outlived CpuMove";
-    }
+    const std::string failed = action();
+    if (!failed.empty()) return failed;
     ++Moves;
     if (!View.Faults.empty()) return View.Faults;
     if (View.PileDraws > 1) return std::to_string(View.PileDraws) + " cards laid in one move";
@@ -208,7 +296,7 @@ class TRoundRunner {
       }
     } else {
       for (const auto& [player, slot, card] : View.SlotDraws) {
-        if (player != mover || card != Game.ShownCard(player, slot)) {
+        if (player != View.Mover || card != Game.ShownCard(player, slot)) {
           return "drew " + std::to_string(card) + " at " + std::to_string(player) + "/" +
                  std::to_string(slot);
         }
@@ -231,7 +319,24 @@ class TRoundRunner {
     std::copy(cards.begin() + 37, cards.end(), p.Row + 1);
   }
 
-  TMtRandom Rng;
+  // Moves k of a freshly dealt seat's ones to the bottom of its reserve, where
+  // they wait for every reserve card above them.
+  void BuryOnes(uint16_t player, uint32_t k) {
+    TPlayer& p = Game.Players[player];
+    std::vector<uint8_t*> places;
+    for (int i = 1; i <= 27; ++i) places.push_back(&p.Stock[i]);
+    for (int i = 1; i <= 3; ++i) places.push_back(&p.Row[i]);
+    for (int i = 1; i <= 10; ++i) places.push_back(&p.Reserve[i]);
+    for (uint32_t i = 1; i <= k; ++i) {
+      uint8_t* const bottom = &p.Reserve[i];
+      for (uint8_t* place : places) {
+        if (IsOne(*bottom)) break;
+        if (IsOne(*place) && !(place > p.Reserve && place < bottom)) std::swap(*place, *bottom);
+      }
+    }
+  }
+
+  TWatchedRandom Rng;
   TMtRandom Chooser;
   TTrackingView View;
   TGame Game;
@@ -240,6 +345,7 @@ class TRoundRunner {
   int Games = 0;
   bool Laid = false;
   bool RoundEnded = false;
+  bool DeadEnded = false;
 
  private:
   void PlayStockCard(uint16_t mover) {
@@ -338,6 +444,46 @@ TEST(PropertyTest, AUsedUpStockNeverOffersItsLastCardAgain) {
       "drained stock: %lld moves, %d rounds drained, %lld moves from an empty stock, %d stalled\n",
       moves, drained, emptyStockMoves, stalls);
   EXPECT_GT(drained, 0);
+}
+
+// Rounds paced by the timer tick, the human's seat moving as often as each
+// computer seat. Deals that bury up to three of each seat's ones at the bottom
+// of its reserve make rounds that can never be finished common: each must end
+// at the first tick after its table dies, never earlier, and none may stall.
+TEST(PropertyTest, NoRoundStallsAndEveryDeadTableEndsAtTheNextTick) {
+  constexpr uint32_t Seeds[] = {7, 77, 777, 7777};
+  constexpr int RoundsPerSeed = 250;
+  int rounds = 0;
+  int deadEnds = 0;
+  int longestDry = 0;
+  for (const uint32_t seed : Seeds) {
+    TRoundRunner run(seed);
+    run.Game.SetLevel(10);
+    run.View.AfterDeal = [&run] {
+      const uint32_t buried = run.Chooser.Random(4);
+      for (uint16_t p = 1; p <= 4; ++p) run.BuryOnes(p, buried);
+    };
+    run.NewGame();
+    int dry = 0;
+    while (run.Rounds < RoundsPerSeed) {
+      if (run.Chooser.Random(3) == 0) {
+        const std::string fault = run.Move(1, /*stockOnly=*/false);
+        ASSERT_EQ(fault, "") << "seed " << seed << ", move " << run.Moves << " by the human";
+        dry = run.Laid || run.RoundEnded ? 0 : dry + 1;
+      }
+      const std::string fault = run.Tick();
+      ASSERT_EQ(fault, "") << "seed " << seed << ", tick at move " << run.Moves;
+      deadEnds += run.DeadEnded;
+      dry = run.Laid || run.RoundEnded ? 0 : dry + 1;
+      longestDry = std::max(longestDry, dry);
+      ASSERT_LT(dry, StallLimit) << "seed " << seed << ": a round stalled at move " << run.Moves;
+    }
+    rounds += run.Rounds;
+  }
+  std::printf("ticked rounds: %d ended, %d of them on a dead table; longest dry spell %d\n", rounds,
+              deadEnds, longestDry);
+  EXPECT_GT(deadEnds, rounds / 20);
+  EXPECT_GT(rounds - deadEnds, rounds / 2);
 }
 
 }  // namespace
