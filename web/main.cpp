@@ -1,0 +1,258 @@
+// The browser's shell over TSession, as ui/mainwin.cpp is Qt's: it turns the
+// page's events into the session's calls and hands the page what the session
+// asks to show. The whole boundary is here: the functions the page calls are
+// the extern "C" block at the end, the page's functions this code calls are
+// declared below and defined in library.js.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/layout.h"
+#include "resources/pictures.h"
+#include "session/session.h"
+
+extern "C" {
+void js_menu_changed(int item, int enabled, int checked);
+void js_start_clock(int intervalMs);
+void js_stop_clock();
+void js_present(const uint8_t* rgba, int x, int y, int w, int h);
+// Frames are written as int[4] (left, top, width, height) and int[2].
+void js_main_frame(int* frame);
+void js_dialog_frame(int dialog, int* size);
+// The dialogs suspend the wasm (Asyncify) until they close.
+void js_show_about(int x, int y);
+void js_show_results(const char* lines, int x, int y);
+void js_show_score(const char* lines, int x, int y);
+int js_ask_continue(const char* question);
+void js_quit();
+}
+
+namespace {
+
+// Canvas pixels are R, G, B, A bytes; the table's are 0xAARRGGBB words,
+// which lie in little-endian memory as B, G, R, A.
+uint32_t ToCanvas(uint32_t argb) {
+  return (argb & 0xff00ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16);
+}
+
+void ToCanvas(const TBitmap& from, std::vector<uint32_t>& to, int x, int y, int w, int h) {
+  for (int row = y; row < y + h; ++row) {
+    const uint32_t* s = from.Row(row) + x;
+    uint32_t* d = to.data() + static_cast<size_t>(row) * static_cast<size_t>(from.Width()) +
+                  static_cast<size_t>(x);
+    for (int i = 0; i < w; ++i) d[i] = ToCanvas(s[i]);
+  }
+}
+
+std::string Lines(std::initializer_list<const std::string*> texts) {
+  std::string out;
+  for (const std::string* t : texts) out += *t + '\n';
+  return out;
+}
+
+class TWebFrontEnd : public TFrontEnd, public TDamageListener {
+ public:
+  // The table's changes since the last Present, as one rectangle: a drag
+  // step's are two neighbouring cards, and at most a repaint is the table.
+  void Changed(int x, int y, int w, int h) override {
+    if (w <= 0 || h <= 0) return;
+    if (DamageW == 0) {
+      DamageX = x, DamageY = y, DamageW = w, DamageH = h;
+      return;
+    }
+    const int x1 = std::max(DamageX + DamageW, x + w), y1 = std::max(DamageY + DamageH, y + h);
+    DamageX = std::min(DamageX, x), DamageY = std::min(DamageY, y);
+    DamageW = x1 - DamageX, DamageH = y1 - DamageY;
+  }
+
+  void Present() {
+    if (DamageW == 0 || !Session) return;
+    ToCanvas(Session->TableSurface, Shown, DamageX, DamageY, DamageW, DamageH);
+    js_present(reinterpret_cast<const uint8_t*>(Shown.data()), DamageX, DamageY, DamageW, DamageH);
+    DamageW = DamageH = 0;
+  }
+
+  void MenuItemChanged(TMenuId item, bool enabled, bool checked) override {
+    js_menu_changed(static_cast<int>(item), enabled, checked);
+  }
+  void StartClock(int intervalMs) override { js_start_clock(intervalMs); }
+  void StopClock() override { js_stop_clock(); }
+
+  TRect MainFrame() override {
+    int f[4] = {};
+    js_main_frame(f);
+    return {f[0], f[1], f[2], f[3]};
+  }
+  TSize DialogFrame(TDialog dialog) override {
+    int s[2] = {};
+    js_dialog_frame(static_cast<int>(dialog), s);
+    return {s[0], s[1]};
+  }
+
+  // What the table shows must be on the canvas before a dialog covers the
+  // page: the round's end has just cleared it.
+  void ShowAbout(TPoint at) override {
+    Present();
+    js_show_about(at.X, at.Y);
+  }
+  void ShowResults(const TResultsText& t, TPoint at) override {
+    Present();
+    std::string lines = t.Winner + '\n';
+    for (int i = 0; i < 4; ++i)
+      lines += Lines({&t.Cards[i], &t.Penalty[i], &t.Points[i], &t.TotalPoints[i]});
+    js_show_results(lines.c_str(), at.X, at.Y);
+  }
+  void ShowScore(const TScoreText& t, TPoint at) override {
+    Present();
+    js_show_score(Lines({&t.Score[0], &t.Score[1], &t.Score[2], &t.Score[3]}).c_str(), at.X, at.Y);
+  }
+  bool AskContinue(const std::string& question) override {
+    Present();
+    return js_ask_continue(question.c_str()) != 0;
+  }
+  void Quit() override { js_quit(); }
+
+  std::unique_ptr<TSession> Session;
+  std::vector<uint32_t> Shown = std::vector<uint32_t>(size_t{TableWidth} * TableHeight);
+
+ private:
+  int DamageX = 0, DamageY = 0, DamageW = 0, DamageH = 0;
+};
+
+TWebFrontEnd Front;
+std::string Text;  // the last string handed to the page; it copies it at once
+std::vector<uint32_t> Snapshot;
+std::vector<uint32_t> IconPixels;
+
+TSession& S() { return *Front.Session; }
+
+std::string Quoted(const char* s) {
+  std::string out = "\"";
+  for (; *s; ++s) {
+    if (*s == '"' || *s == '\\') out += '\\';
+    out += *s;
+  }
+  return out + '"';
+}
+
+TButton Button(int b) {
+  return b == 0 ? TButton::Left : b == 2 ? TButton::Right : TButton::Middle;
+}
+
+}  // namespace
+
+// The page's calls into the game. Each one that can change the table ends
+// by presenting what changed, after any dialog it opened has closed.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void qv_start() {
+  Front.Session = std::make_unique<TSession>(Front, TMtRandom::SeedFromTimeOfDay());
+  S().TableSurface.Listener = &Front;
+  S().FormPaint();
+  Front.Present();
+}
+
+// The menu bar as the menus show it: [{id, parent, caption, keys, shown,
+// checkable, enabled, checked}], in MenuTree's order.
+EMSCRIPTEN_KEEPALIVE const char* qv_menu_json() {
+  Text = "[";
+  for (const TMenuEntry& e : MenuTree) {
+    if (Text.size() > 1) Text += ',';
+    Text += "{\"id\":" + std::to_string(static_cast<int>(e.Id)) +
+            ",\"parent\":" + std::to_string(static_cast<int>(e.Parent)) +
+            ",\"caption\":" + Quoted(e.Caption) + ",\"keys\":" + Quoted(e.Keys) +
+            ",\"shown\":" + Quoted(ShownKeys(e.Id).c_str()) +
+            ",\"checkable\":" + (e.Checkable ? "true" : "false") +
+            ",\"enabled\":" + (S().Enabled(e.Id) ? "true" : "false") +
+            ",\"checked\":" + (S().Checked(e.Id) ? "true" : "false") + "}";
+  }
+  Text += "]";
+  return Text.c_str();
+}
+
+// Whether a menu item would act now: the page takes its shortcut from the
+// browser only then, and leaves every other key alone.
+EMSCRIPTEN_KEEPALIVE int qv_active(int item) {
+  if (item < 0 || item >= MenuCount) return 0;
+  const auto id = static_cast<TMenuId>(item);
+  return S().Active(id) && !Entry(id).IsMenu();
+}
+
+// A menu item clicked or its shortcut pressed.
+EMSCRIPTEN_KEEPALIVE void qv_command(int item) {
+  if (!qv_active(item)) return;
+  S().Command(static_cast<TMenuId>(item));
+  Front.Present();
+}
+
+// Whether a point lies on the human's stock place, as a press there hits it
+// (one pixel beyond the card on the right and at the bottom): a finger's tap
+// there turns the stock.
+EMSCRIPTEN_KEEPALIVE int qv_on_stock(int x, int y) {
+  const TPos p = SlotPos[1][StockSlot];
+  return p.x <= x && x <= p.x + CardWidth && p.y <= y && y <= p.y + CardHeight;
+}
+
+// Buttons as the DOM numbers them: 0 left, 1 middle, 2 right.
+EMSCRIPTEN_KEEPALIVE void qv_mouse_down(int button, int x, int y) {
+  S().TableMouseDown(Button(button), x, y);
+  Front.Present();
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_mouse_move(int x, int y) {
+  S().TableMouseMove(x, y);
+  Front.Present();
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_mouse_up(int button, int x, int y) {
+  S().TablaeMouseUp(Button(button), x, y);
+  Front.Present();
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_tick() {
+  S().CPUMoveTimerTimer();
+  Front.Present();
+}
+
+// The window icon as canvas pixels, size x size.
+EMSCRIPTEN_KEEPALIVE const uint8_t* qv_icon(int size) {
+  const TBitmap icon = MakeIcon(size);
+  IconPixels.assign(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
+  for (size_t i = 0; i < IconPixels.size(); ++i) IconPixels[i] = ToCanvas(icon.Data()[i]);
+  return reinterpret_cast<const uint8_t*>(IconPixels.data());
+}
+
+// For the tests: the table bitmap as it is now, converted afresh rather than
+// taken from what was presented, so a change the page missed shows up.
+EMSCRIPTEN_KEEPALIVE const uint8_t* qv_table_rgba() {
+  Snapshot.assign(size_t{TableWidth} * TableHeight, 0);
+  ToCanvas(S().TableSurface, Snapshot, 0, 0, TableWidth, TableHeight);
+  return reinterpret_cast<const uint8_t*>(Snapshot.data());
+}
+
+// For the tests: what a test needs to choose its moves.
+// {running, dragging, clock, level, pileCount, piles[16], offered[5], stock}
+EMSCRIPTEN_KEEPALIVE const char* qv_probe() {
+  const TGame& g = S().Game;
+  const auto list = [](auto first, auto last) {
+    std::string out = "[";
+    for (auto it = first; it != last; ++it) out += (out.size() > 1 ? "," : "") + std::to_string(*it);
+    return out + "]";
+  };
+  uint16_t offered[5];
+  for (uint16_t slot = 1; slot <= 5; ++slot) offered[slot - 1] = g.OfferedCard(1, slot);
+  Text = "{\"running\":" + std::to_string(g.Running) + ",\"dragging\":" +
+         std::to_string(g.Dragging) + ",\"clock\":" + std::to_string(S().ClockRunning()) +
+         ",\"slowness\":" + std::to_string(g.CpuSlowness) + ",\"rounds\":" +
+         std::to_string(g.Rounds) + ",\"gameOver\":" + std::to_string(g.GameOver) +
+         ",\"pileCount\":" + std::to_string(g.PileCount) + ",\"piles\":" +
+         list(g.Piles + 1, g.Piles + 17) + ",\"offered\":" + list(offered, offered + 5) +
+         ",\"reserve\":" + std::to_string(g.Players[1].ReserveCount) + "}";
+  return Text.c_str();
+}
+
+}  // extern "C"
