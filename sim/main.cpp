@@ -61,6 +61,7 @@ struct TLevelResult {
   int64_t Rounds = 0;
   int64_t Stalled = 0;
   int64_t Dead = 0;
+  int64_t DeadEnded = 0;
   int64_t LongestDryFinished = 0;
   std::vector<int64_t> Moves, Laid, Ticks;
   TSeatSpread Seats[5];
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       ++result.Rounds;
+      result.DeadEnded += record.DeadEnded;
       if (!record.Finished) {
         ++result.Stalled;
         result.Dead += record.Dead;
@@ -152,14 +154,14 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\nlevel  rounds/s  moves/round  laid/round  ticks/round (median, 90%%)   minutes/round  "
-      "stalled (dead)  longest dry spell\n");
+      "dead-ended  stalled (dead)  longest dry spell\n");
   for (const TLevelResult& r : results) {
     const double ticks = Mean(r.Ticks);
-    std::printf("%5u  %8.0f  %11.1f  %10.1f  %11.1f (%6.0f, %6.0f)  %13.1f  %7" PRId64 " (%" PRId64
-                ")  %17" PRId64 "\n",
+    std::printf("%5u  %8.0f  %11.1f  %10.1f  %11.1f (%6.0f, %6.0f)  %13.1f  %10" PRId64
+                "  %7" PRId64 " (%" PRId64 ")  %17" PRId64 "\n",
                 r.Level, static_cast<double>(r.Rounds) / std::max(r.Seconds, 1e-9), Mean(r.Moves),
                 Mean(r.Laid), ticks, Percentile(r.Ticks, 0.5), Percentile(r.Ticks, 0.9),
-                ticks * TickSeconds / 60, r.Stalled, r.Dead, r.LongestDryFinished);
+                ticks * TickSeconds / 60, r.DeadEnded, r.Stalled, r.Dead, r.LongestDryFinished);
   }
   std::printf("\nlevel  seat    wins    points per round: mean     sd   min   max\n");
   for (const TLevelResult& r : results) {
@@ -178,9 +180,14 @@ int main(int argc, char** argv) {
                   mean, sd, points.empty() ? 0 : *low, points.empty() ? 0 : *high);
     }
   }
-  std::printf("\nrounds/s: per second of CPU time. A tick is 250 ms. Stalled: %" PRId64
-              " moves in a row laid no card; dead: no card a moving seat holds can ever be laid.\n"
-              "Every move was followed by a check of every deck, pile and count; all held.\n",
-              StallMoves);
+  std::printf(
+      "\nrounds/s: per second of CPU time. A tick is 250 ms. Dead-ended: finished by the\n"
+      "tick because no card of any seat could ever be laid (the fewest reserve cards\n"
+      "left wins). Stalled: %" PRId64
+      " moves in a row laid no card; dead: no card a moving seat holds\n"
+      "can ever be laid. Every move was followed by a check of every deck, pile and\n"
+      "count, and every tick by a check that it ends the round exactly when the table\n"
+      "is dead; all held.\n",
+      StallMoves);
   return 0;
 }

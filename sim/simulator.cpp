@@ -30,6 +30,7 @@ TRoundRecord TSimulator::PlayRound() {
     if (View.Checking) View.Check(true);
   }
   View.RoundEnded = false;
+  View.DeadEnd = false;
   int64_t dry = 0;
   const uint32_t humanChance = 3u * Game.CpuSlowness;
   auto humanMove = [&] {
@@ -59,7 +60,15 @@ TRoundRecord TSimulator::PlayRound() {
     View.Mover = 0;  // the tick's own seat, drawn inside TimerTick
     View.LaidThisMove = 0;
     Rng.SinceTick = 0;
+    const bool dead = View.DeadNow;
     Game.TimerTick();
+    if (View.DeadEnd) {
+      // Whether the table really was dead, ShowResults has checked.
+      record.DeadEnded = true;
+      AfterRoundEnd();
+      break;
+    }
+    if (View.Checking && dead) View.Fail("the tick played on at a dead table");
     // The tick's second draw is its chance; 0 means the seat moved.
     if (Rng.SinceTick >= 2 && Rng.First[1] == 0) {
       AfterMove(record, dry);
@@ -97,19 +106,26 @@ void TSimulator::AfterMove(TRoundRecord& record, int64_t& dry) {
   if (View.LaidThisMove > 1) View.Fail(Str(View.LaidThisMove) + " cards laid in one move");
   if (Game.PendingCpuPlayer != 0) View.Fail("a deferred move outlived CpuMove");
   if (View.RoundEnded) {
-    int32_t best = View.Totals[1];
-    for (uint16_t p = 2; p <= 4; ++p) best = std::max(best, View.Totals[p]);
-    const bool over = best >= int32_t{TGame::GameEndTotal};
-    if (View.ScoreShown != over || Game.GameOver != over || Game.Running == over)
-      View.Fail("after a round with a best total of " + Str(best) + ": score shown " +
-                Str(View.ScoreShown) + ", game over " + Str(Game.GameOver) + ", running " +
-                Str(Game.Running));
-    View.ScoreShown = false;
+    AfterRoundEnd();
+  } else if (View.Checking && Game.Running) {
+    View.Check(true);
   }
-  if (View.Checking && Game.Running) View.Check(true);
   if (!View.Fault.empty())
     View.Fault +=
         " (after move " + Str(TotalMoves) + ", tick " + Str(record.Ticks) + " of the round)";
+}
+
+void TSimulator::AfterRoundEnd() {
+  int32_t best = View.Totals[1];
+  for (uint16_t p = 2; p <= 4; ++p) best = std::max(best, View.Totals[p]);
+  const bool over = best >= int32_t{TGame::GameEndTotal};
+  if (View.ScoreShown != over || Game.GameOver != over || Game.Running == over)
+    View.Fail("after a round with a best total of " + Str(best) + ": score shown " +
+              Str(View.ScoreShown) + ", game over " + Str(Game.GameOver) + ", running " +
+              Str(Game.Running));
+  View.ScoreShown = false;
+  // The next round's deal, and whether it is dead from the start.
+  if (View.Checking && Game.Running) View.Check(true);
 }
 
 bool TSimulator::TableDead() const {
@@ -169,6 +185,9 @@ void TSimulator::TCheckingView::DrawPile(uint16_t pile, uint16_t card) {
 void TSimulator::TCheckingView::ShowResults(uint16_t winner) {
   RoundEnded = true;
   Winner = winner;
+  // A tick draws its seat before any move, so results shown before that draw
+  // come from the tick's dead-table test.
+  DeadEnd = Mover == 0 && Ticking->SinceTick == 0;
   for (uint16_t p = 1; p <= 4; ++p) {
     const TPlayer& player = Game->Players[p];
     Points[p] = std::popcount(LaidBy[p]) - 2 * int32_t{player.ReserveCount};
@@ -180,16 +199,26 @@ void TSimulator::TCheckingView::ShowResults(uint16_t winner) {
     Totals[p] += Points[p];
   }
   if (!Checking) return;
-  if (winner != MoverNow())
-    Fail("seat " + Str(winner) + " won on seat " + Str(MoverNow()) + "'s move");
+  if (DeadEnd) {
+    // The seat with the fewest reserve cards left, the first of equals.
+    uint16_t fewest = 1;
+    for (uint16_t p = 2; p <= 4; ++p)
+      fewest = Game->Players[p].ReserveCount < Game->Players[fewest].ReserveCount ? p : fewest;
+    if (!DeadNow) Fail("a tick ended a round whose table was not dead");
+    if (winner != fewest) Fail("seat " + Str(winner) + " won a dead table, not " + Str(fewest));
+  } else {
+    if (winner != MoverNow())
+      Fail("seat " + Str(winner) + " won on seat " + Str(MoverNow()) + "'s move");
+    if (Game->Players[winner].ReserveCount != 0) Fail("the winner's reserve is not empty");
+  }
   if (Game->Running) Fail("results shown with the round running");
-  if (Game->Players[winner].ReserveCount != 0) Fail("the winner's reserve is not empty");
   Check(false);
 }
 
 void TSimulator::TCheckingView::ShowScore() { ScoreShown = true; }
 
 void TSimulator::TCheckingView::Check(bool running) {
+  uint64_t offered = 0;  // every card a seat can ever offer
   for (uint16_t p = 1; p <= 4 && Fault.empty(); ++p) {
     const TPlayer& player = Game->Players[p];
     // Built only on a fault: a string per check would cost more than the check.
@@ -212,6 +241,11 @@ void TSimulator::TCheckingView::Check(bool running) {
     for (int i = 1; i <= player.ReserveCount; ++i) hold(player.Reserve[i]);
     for (int i = 1; i <= 3; ++i) hold(player.Row[i]);
     if (!range) return Fail(seat() + "a place holds no card or a card beyond 40");
+    // Its whole live stock comes up in time; a reserve card under the top
+    // waits for the top.
+    for (int i = 1; i <= player.StockCount; ++i) offered |= Bit(player.Stock[i]);
+    for (int i = 1; i <= 3; ++i) offered |= Bit(player.Row[i]);
+    if (player.ReserveCount != 0) offered |= Bit(player.Reserve[player.ReserveCount]);
     if (twice) return Fail(seat() + "card " + Str(LowestCard(twice)) + " is in two places");
     if (held & LaidBy[p])
       return Fail(seat() + "card " + Str(LowestCard(held & LaidBy[p])) +
@@ -232,6 +266,13 @@ void TSimulator::TCheckingView::Check(bool running) {
   for (uint16_t i = 1; i <= 16; ++i)
     if (Game->Piles[i] != Tops[i])
       return Fail("pile " + Str(i) + " holds " + Str(Game->Piles[i]) + ", laid " + Str(Tops[i]));
+  if (!running) return;
+  // What the piles take, from this view's own record of what was laid.
+  uint64_t wanted = Bit(1) | Bit(11) | Bit(21) | Bit(31);
+  for (uint16_t i = 1; i <= 16; ++i)
+    if (Tops[i] != NoCard && Tops[i] != ClosedPile)
+      wanted |= Bit(static_cast<uint16_t>(Tops[i] + 1));
+  DeadNow = (offered & wanted) == 0;
 }
 
 void TSimulator::TCheckingView::Fail(const std::string& what) {

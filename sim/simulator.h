@@ -17,16 +17,18 @@ enum class THumanSeat {
 };
 
 // A round in which no card reaches a pile for this many moves in a row, by
-// all seats together, counts as stalled and is given up. Finished rounds
-// never come close (their longest dry spell is printed beside the stalls),
-// and a stalled round is told apart as dead when no card a moving seat holds,
-// stock included, fits anywhere: no move can ever lay a card again.
+// all seats together, counts as stalled and is given up. A table on which no
+// card of any seat can ever be laid is ended by the game's own tick, so with
+// every seat playing nothing stalls; with the human idle a round can still
+// wait for ever on the human's cards. Such a stall is told apart as dead when
+// no card a moving seat holds, stock included, fits anywhere.
 constexpr int64_t StallMoves = 1000;
 
 // What one round came to.
 struct TRoundRecord {
-  bool Finished = false;  // false: stalled and given up
-  bool Dead = false;      // stalled on a table where no card can ever be laid
+  bool Finished = false;   // false: stalled and given up
+  bool DeadEnded = false;  // finished by the tick on a dead table
+  bool Dead = false;       // stalled on a table where the moving seats can lay nothing
   uint16_t Winner = 0;
   int64_t Ticks = 0;
   int64_t Moves = 0;       // CpuMove calls, stock turns included
@@ -92,6 +94,8 @@ class TSimulator {
     bool AskContinue() override { return true; }
     void SetMenuEnabled(TMenuItem, bool) override {}
 
+    // Checks every deck, pile and count; in a running round it also works out,
+    // from this view's own account of the piles, whether the table is dead.
     void Check(bool running);
     void Fail(const std::string& what);
     uint16_t MoverNow() const;
@@ -105,6 +109,8 @@ class TSimulator {
     uint16_t Started = 0;
     int64_t LaidThisMove = 0;
     bool RoundEnded = false;
+    bool DeadNow = false;  // no seat can ever lay a card, as of the last check
+    bool DeadEnd = false;  // the round ended in a tick before its first draw
     bool ScoreShown = false;
     uint16_t Winner = 0;
     int32_t Points[5] = {};
@@ -113,6 +119,7 @@ class TSimulator {
   };
 
   void AfterMove(TRoundRecord& record, int64_t& dry);
+  void AfterRoundEnd();
   bool TableDead() const;
 
   TObservedRandom Rng;
