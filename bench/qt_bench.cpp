@@ -66,7 +66,7 @@ void BM_QtDragMove(benchmark::State& state) {
   StartQt();
   TMainwin win(7u);
   win.show();
-  win.NewGameClick();
+  win.Session.NewGameClick();
   // The computer players hold still: each step then moves the held card
   // alone, and no tick can fall inside the timed loop.
   win.CPUMoveTimer->stop();
@@ -77,7 +77,7 @@ void BM_QtDragMove(benchmark::State& state) {
   const TPos place = SlotPos[1][Row1Slot];
   Mouse(win.Table, QEvent::MouseButtonPress, QPointF(place.x + 20, place.y + 20), Qt::LeftButton,
         Qt::LeftButton);
-  if (!win.Game.Dragging || !PaintDone(counter))
+  if (!win.Session.Game.Dragging || !PaintDone(counter))
     return state.SkipWithError("no card was picked up");
 
   counter.Paints = 0;

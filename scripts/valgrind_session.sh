@@ -7,7 +7,7 @@
 # which memcheck does not count as errors.
 #
 # Usage: scripts/valgrind_session.sh            builds build/valgrind, then runs
-#        scripts/valgrind_session.sh BINARY     runs an already built fuzz_tests
+#        scripts/valgrind_session.sh BINARY     runs an already built ui_tests
 # The test command runs the second form from its plain build (ctest test
 # valgrind_session), about half a minute.
 set -euo pipefail
@@ -25,8 +25,8 @@ if [ -z "$bin" ]; then
   scripts/deps.sh test
   # Plain debug code: sanitizers and valgrind do not mix.
   cmake -S . -B build/valgrind -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build build/valgrind -j"$(nproc)" --target fuzz_tests
-  bin=build/valgrind/tests/fuzz/fuzz_tests
+  cmake --build build/valgrind -j"$(nproc)" --target ui_tests
+  bin=build/valgrind/tests/ui/ui_tests
 fi
 
 QT_QPA_PLATFORM=offscreen exec valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \

@@ -6,9 +6,6 @@
 // pixels are exactly what a fresh repaint of the game would give. Shared by
 // the model fuzzer and the input monkey.
 
-#include <QAction>
-#include <QMenu>
-#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -19,7 +16,7 @@
 #include "display/layout.h"
 #include "display/table_display.h"
 #include "game/game.h"
-#include "ui/mainwin.h"
+#include "session/session.h"
 
 namespace checks {
 
@@ -154,26 +151,26 @@ inline void CheckNothingReturns(const TGone& before, const TGone& after, TFaults
   }
 }
 
-// The menu and the timer follow the round: idle items with no round running,
-// playing items and a ticking timer while one runs; exactly the chosen level
+// The menu and the clock follow the round: idle items with no round running,
+// playing items and a running clock while one runs; exactly the chosen level
 // ticked. Holds between top-level events, not inside a round-end dialog.
-inline void CheckWindow(const TMainwin& w, TFaults& f) {
-  const bool running = w.Game.Running != 0;
-  const bool newGame = w.NewGame->isEnabled();
-  const bool stop = w.StopGame->isEnabled();
-  const bool level = w.CPULevel->menuAction()->isEnabled();
-  const bool help = w.HelpMenu->menuAction()->isEnabled();
+inline void CheckSession(const TSession& s, TFaults& f) {
+  const bool running = s.Game.Running != 0;
+  const bool newGame = s.Enabled(TMenuId::NewGame);
+  const bool stop = s.Enabled(TMenuId::StopGame);
+  const bool level = s.Enabled(TMenuId::CPULevel);
+  const bool help = s.Enabled(TMenuId::HelpMenu);
   if (newGame == running || stop != running || level == running || help == running)
     f.Add(std::string("menu New ") + (newGame ? "on" : "off") + ", Stop " + (stop ? "on" : "off") +
           ", Level " + (level ? "on" : "off") + ", Help " + (help ? "on" : "off") + " while " +
           (running ? "playing" : "idle"));
   int ticked = 0;
   for (int n = 1; n <= 10; ++n)
-    if (w.Level[n]->isChecked()) ticked = ticked ? -1 : n;
-  if (ticked != 11 - w.Game.CpuSlowness)
-    f.Add("level " + Num(ticked) + " ticked, slowness " + Num(w.Game.CpuSlowness));
-  if (w.CPUMoveTimer->isActive() != running)
-    f.Add(std::string("timer ") + (running ? "stopped in play" : "running while idle"));
+    if (s.Checked(LevelItem(n))) ticked = ticked ? -1 : n;
+  if (ticked != 11 - s.Game.CpuSlowness)
+    f.Add("level " + Num(ticked) + " ticked, slowness " + Num(s.Game.CpuSlowness));
+  if (s.ClockRunning() != running)
+    f.Add(std::string("clock ") + (running ? "stopped in play" : "running while idle"));
 }
 
 // The pixels: a second display over a bitmap of its own repaints the game's
@@ -185,7 +182,7 @@ class TPictureCheck {
  public:
   explicit TPictureCheck(const TPictures& pictures) : Fresh(FreshTable, pictures) {}
 
-  void Check(const TMainwin& w, TFaults& f) {
+  void Check(const TSession& w, TFaults& f) {
     const TGame& g = w.Game;
     if (w.Display.HeldShown() != (g.Dragging != 0))
       f.Add(std::string("held card ") + (w.Display.HeldShown() ? "shown" : "not shown") +

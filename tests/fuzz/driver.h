@@ -1,11 +1,10 @@
 #pragma once
 
-// The model fuzzer: the real main window with its real handlers, driven by a
-// stream of random events, every invariant checked after every one. Only the
-// round-end dialogs are replaced, by answers given at once, so a whole game
-// runs without an event loop and a seed replays it exactly.
+// The model fuzzer: the game's human side (TSession), with no toolkit at all,
+// driven by a stream of random events, every invariant checked after every
+// one. The front end answers every dialog at once, so a whole game runs
+// without an event loop and a seed replays it exactly.
 
-#include <QDialog>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -15,22 +14,14 @@
 
 #include "display/layout.h"
 #include "game/random.h"
-#include "platform/forms.h"
+#include "session/front_end.h"
+#include "session/session.h"
 #include "tests/fuzz/aim.h"
 #include "tests/fuzz/checks.h"
-#include "ui/mainwin.h"
 
 namespace fuzz {
 
 using aim::TPoint;
-
-// A modal form that closes the moment it opens. Shown through ShowModal it
-// runs the platform's before-modal hook, the one thing any real dialog does
-// to the table, and no nested event loop.
-class TInstantModal : public QDialog {
- public:
-  int exec() override { return mrOk; }
-};
 
 struct TStats {
   long Events = 0;
@@ -45,7 +36,9 @@ struct TStats {
   long DropsTaken = 0;
   long DropsRefused = 0;
   long DeferredMade = 0;
-  long DragsEndedByModal = 0;
+  long DragsEndedByDialog = 0;
+  long Abouts = 0;
+  long Quits = 0;
 
   void Add(const TStats& o) {
     Events += o.Events;
@@ -60,7 +53,9 @@ struct TStats {
     DropsTaken += o.DropsTaken;
     DropsRefused += o.DropsRefused;
     DeferredMade += o.DeferredMade;
-    DragsEndedByModal += o.DragsEndedByModal;
+    DragsEndedByDialog += o.DragsEndedByDialog;
+    Abouts += o.Abouts;
+    Quits += o.Quits;
   }
   std::string Text() const {
     return std::to_string(Events) + " events, " + std::to_string(Deals) + " deals, " +
@@ -70,56 +65,70 @@ struct TStats {
            std::to_string(StopsWhileHolding) + " holding a card), " + std::to_string(PickUps) +
            " pick-ups, " + std::to_string(DropsTaken) + " drops taken, " +
            std::to_string(DropsRefused) + " refused, " + std::to_string(DeferredMade) +
-           " deferred moves made, " + std::to_string(DragsEndedByModal) + " drags ended by a modal";
+           " deferred moves made, " + std::to_string(DragsEndedByDialog) +
+           " drags ended by a dialog, " + std::to_string(Abouts) + " About boxes, " +
+           std::to_string(Quits) + " exits";
   }
 };
 
-// The main window with dialogs that answer at once. What each dialog would
-// show is checked where it opens.
-class TFuzzWin : public TMainwin {
+// A front end whose dialogs answer at once. What each dialog would show is
+// checked where it opens; what it was told of the menu and the clock is kept
+// to be compared with the session's own state.
+class TFuzzFrontEnd : public TFrontEnd {
  public:
-  TFuzzWin(uint32_t seed, TRandom& answers) : TMainwin(seed), Answers(answers) {}
-
-  // Any modal form: the drag ends as the platform ends it, before the form.
-  void OpenModal() {
-    if (Game.Dragging) ++Stats.DragsEndedByModal;
-    ShowModal(Instant);
+  explicit TFuzzFrontEnd(TRandom& answers) : Answers(answers) {
+    for (const TMenuEntry& e : MenuTree) Enabled[Index(e.Id)] = e.Id != TMenuId::StopGame;
+    Checked[Index(TMenuId::Level1)] = true;
   }
 
-  void ShowResults(uint16_t winner) override {
-    OpenModal();
+  void MenuItemChanged(TMenuId item, bool enabled, bool checked) override {
+    Enabled[Index(item)] = enabled;
+    Checked[Index(item)] = checked;
+  }
+  void StartClock(int intervalMs) override {
+    if (intervalMs != TSession::ClockInterval) Fault("clock at " + checks::Num(intervalMs) + " ms");
+    Clock = true;
+  }
+  void StopClock() override { Clock = false; }
+  ::TRect MainFrame() override { return {100, 50, 620, 460}; }
+  ::TSize DialogFrame(TDialog) override { return {280, 130}; }
+  void ShowAbout(::TPoint) override { ++Stats.Abouts; }
+
+  void ShowResults(const TResultsText& text, ::TPoint) override {
+    const TGame& g = S->Game;
     ++Stats.RoundsEnded;
+    const int winner = std::stoi(text.Winner);
     if (winner == 1) ++Stats.HumanWins;
     checks::TFaults f;
-    if (Game.Running || Game.Dragging) f.Add("Results open with a round running or a card held");
-    if (winner < 1 || winner > 4 || Game.Players[winner].ReserveCount != 0)
-      f.Add("winner " + checks::Num(winner) + " has reserve cards left");
+    if (g.Running || g.Dragging) f.Add("Results open with a round running or a card held");
+    // The winner emptied its reserve, unless no card could ever be laid.
+    if (winner < 1 || winner > 4) f.Add("winner " + text.Winner);
     int32_t best = 0;
     for (int p = 1; p <= 4; ++p) {
-      const TPlayer& pl = Game.Players[p];
+      const TPlayer& pl = g.Players[p];
       const int32_t points = int32_t{pl.CardsPlayed} - 2 * int32_t{pl.ReserveCount};
       if (pl.Penalty != pl.ReserveCount || pl.Points != points ||
           pl.TotalPoints != Totals[p] + points)
         f.Add("player " + checks::Num(p) + " scored " + checks::Num(pl.Points) + ", total " +
               checks::Num(pl.TotalPoints) + " after " + checks::Num(Totals[p]));
+      if (text.Points[p - 1] != ": " + checks::Num(pl.Points))
+        f.Add("player " + checks::Num(p) + " shown " + text.Points[p - 1]);
       Totals[p] = pl.TotalPoints;
       best = std::max(best, pl.TotalPoints);
     }
     ScoreDue = best >= int32_t{TGame::GameEndTotal};
-    checks::CheckModel(Game, f);
+    checks::CheckModel(g, f);
     // Behind the dialog lies the bare table.
-    Fresh.Check(*this, f);
+    Fresh->Check(*S, f);
     Fault(f);
   }
 
-  void ShowScore() override {
-    OpenModal();
+  void ShowScore(const TScoreText&, ::TPoint) override {
     ++Stats.GamesOver;
-    if (!ScoreDue || !Game.GameOver) Fault("Score shown with no total of 100");
+    if (!ScoreDue || !S->Game.GameOver) Fault("Score shown with no total of 100");
   }
 
-  bool AskContinue() override {
-    OpenModal();
+  bool AskContinue(const std::string&) override {
     if (ScoreDue) Fault("asked to continue a game that reached 100");
     const bool yes = Answers.Random(20) != 0;
     if (yes) {
@@ -130,9 +139,19 @@ class TFuzzWin : public TMainwin {
     return yes;
   }
 
+  void Quit() override { ++Stats.Quits; }
+
   void NewGameStarted() {
     ++Stats.Deals;
     std::fill(std::begin(Totals), std::end(Totals), 0);
+  }
+
+  // The front end shows the session's menu and runs its clock.
+  void CheckToldState(checks::TFaults& f) const {
+    for (const TMenuEntry& e : MenuTree)
+      if (Enabled[Index(e.Id)] != S->Enabled(e.Id) || Checked[Index(e.Id)] != S->Checked(e.Id))
+        f.Add(std::string("front end shows ") + e.Caption + " unlike the session");
+    if (Clock != S->ClockRunning()) f.Add("front end clock differs from the session's");
   }
 
   void Fault(const checks::TFaults& f) {
@@ -143,9 +162,14 @@ class TFuzzWin : public TMainwin {
     Faults += what;
   }
 
+  static int Index(TMenuId item) { return static_cast<int>(item); }
+
+  const TSession* S = nullptr;
   TRandom& Answers;
-  TInstantModal Instant;
-  checks::TPictureCheck Fresh{Pictures};
+  bool Enabled[MenuCount] = {};
+  bool Checked[MenuCount] = {};
+  bool Clock = false;
+  checks::TPictureCheck* Fresh = nullptr;
   int32_t Totals[5] = {};
   bool ScoreDue = false;
   TStats Stats;
@@ -156,9 +180,11 @@ class TFuzzWin : public TMainwin {
 // seed, and so does the stream of events.
 class TFuzzDriver {
  public:
-  TFuzzDriver(uint32_t seed, TRandom& choices) : W(seed, choices), A(choices) {
+  TFuzzDriver(uint32_t seed, TRandom& choices) : F(choices), S(F, seed), A(choices) {
+    F.S = &S;
+    F.Fresh = &Fresh;
     // Start-up paints the table as the window first shows.
-    W.show();
+    S.FormPaint();
   }
 
   // Runs up to n events; false at the first broken invariant.
@@ -170,62 +196,64 @@ class TFuzzDriver {
 
   // The broken invariant and the events that led to it.
   std::string Report() const {
-    std::string out = "after event " + std::to_string(W.Stats.Events) + ": " + Failure + "\n";
+    std::string out = "after event " + std::to_string(F.Stats.Events) + ": " + Failure + "\n";
     out += "last events, oldest first:\n";
     for (const std::string& e : Trace) out += "  " + e + "\n";
     return out;
   }
 
-  const TStats& Stats() const { return W.Stats; }
-  TFuzzWin W;
+  const TStats& Stats() const { return F.Stats; }
+  TFuzzFrontEnd F;
+  TSession S;
+  checks::TPictureCheck Fresh{S.Pictures};
 
  private:
-  enum TKind { Press, Move, Release, Tick, Modal, Stop, NewGame, Level };
+  enum TKind { Press, Move, Release, Tick, About, Stop, NewGame, Level, Exit };
 
   uint32_t Pick(uint32_t n) { return A.Pick(n); }
   bool Chance(uint32_t percent) { return A.Chance(percent); }
   int Between(int lo, int hi) { return A.Between(lo, hi); }
   TPoint AnyPoint() { return A.AnyPoint(); }
   TPoint SlotPoint(uint16_t slot) { return A.SlotPoint(slot); }
-  TPoint DropPoint() { return A.DropPoint(W.Game); }
-  uint16_t ChooseSlot() { return A.ChooseSlot(W.Game); }
+  TPoint DropPoint() { return A.DropPoint(S.Game); }
+  uint16_t ChooseSlot() { return A.ChooseSlot(S.Game); }
 
-  Qt::MouseButton AnyButton() {
-    static constexpr Qt::MouseButton Buttons[] = {Qt::LeftButton, Qt::RightButton,
-                                                  Qt::MiddleButton};
+  TButton AnyButton() {
+    static constexpr TButton Buttons[] = {TButton::Left, TButton::Right, TButton::Middle};
     return Buttons[Pick(3)];
   }
 
   bool Step() {
-    const TGame& g = W.Game;
+    const TGame& g = S.Game;
     const uint32_t r = Pick(1000);
     if (!g.Running) {
       if (r < 600) return Do(NewGame);
       if (r < 800) return Do(Level, Chance(80) ? 10 : Between(1, 10));
       if (r < 850) return Do(Stop);
       if (r < 900) return Do(Tick);
-      if (r < 950) return Do(Modal);
+      if (r < 945) return Do(About);
+      if (r < 950) return Do(Exit);
       return Noise();
     }
     // A round where no card has gone down for a long time is stuck: every
     // card that could go lies under a reserve top. Stop it.
-    if (W.Stats.Events - LastLaid > 400 || Pick(6000) == 0) return Do(Stop);
+    if (F.Stats.Events - LastLaid > 400 || Pick(6000) == 0) return Do(Stop);
     if (g.Dragging) {
       if (r < 300) {
         const uint32_t where = Pick(10);
         return Do(Move, where < 5 ? DropPoint() : where < 8 ? A.OverPlace(g) : AnyPoint());
       }
       if (r < 620) {
-        const Qt::MouseButton b = Chance(80) ? Qt::LeftButton : AnyButton();
+        const TButton b = Chance(80) ? TButton::Left : AnyButton();
         return Chance(75) ? Do(Release, DropPoint(), b) : Do(Release, AnyPoint(), b);
       }
       if (r < 770) return Do(Tick);
-      if (r < 850) return Do(Press, AnyPoint(), Qt::RightButton);
-      if (r < 870) return Do(Press, AnyPoint(), Qt::MiddleButton);
+      if (r < 850) return Do(Press, AnyPoint(), TButton::Right);
+      if (r < 870) return Do(Press, AnyPoint(), TButton::Middle);
       // A second left press: a release that never reached the table.
       if (r < 920)
-        return Do(Press, Chance(50) ? SlotPoint(ChooseSlot()) : AnyPoint(), Qt::LeftButton);
-      if (r < 930) return Do(Modal);
+        return Do(Press, Chance(50) ? SlotPoint(ChooseSlot()) : AnyPoint(), TButton::Left);
+      if (r < 930) return Do(About);
       if (r < 931) return Do(Stop);
       return Noise();
     }
@@ -235,10 +263,10 @@ class TFuzzDriver {
       // turn of the stock; sometimes any place at all.
       const uint16_t slot = ChooseSlot();
       if (g.Fits(g.OfferedCard(1, slot)) || Chance(25))
-        return Do(Press, SlotPoint(slot), Qt::LeftButton);
-      return Do(Press, AnyPoint(), Qt::RightButton);
+        return Do(Press, SlotPoint(slot), TButton::Left);
+      return Do(Press, AnyPoint(), TButton::Right);
     }
-    if (r < 955) return Do(Modal);
+    if (r < 955) return Do(About);
     return Noise();
   }
 
@@ -255,66 +283,69 @@ class TFuzzDriver {
     }
   }
 
-  // A menu item acts only as the user can reach it: enabled, in an enabled menu.
-  static void Click(QAction* item, QMenu* menu) {
-    if (item->isEnabled() && menu->menuAction()->isEnabled()) item->trigger();
-  }
-
-  bool Do(TKind kind, int arg = 0) { return Do(kind, {arg, 0}, Qt::NoButton); }
-  bool Do(TKind kind, TPoint at, Qt::MouseButton button = Qt::LeftButton) {
-    TGame& g = W.Game;
-    TStats& s = W.Stats;
+  // Menu items are chosen whether or not they are enabled: the session
+  // itself must refuse what the user could not reach.
+  bool Do(TKind kind, int arg = 0) { return Do(kind, {arg, 0}, TButton::Left); }
+  bool Do(TKind kind, TPoint at, TButton button = TButton::Left) {
+    TGame& g = S.Game;
+    TStats& s = F.Stats;
     const bool wasRunning = g.Running;
     const bool wasDragging = g.Dragging;
     const uint8_t pending = g.PendingCpuPlayer;
     const int laidBefore = CardsLaid();
     const long dealsBefore = s.Deals;
+    const long endsBefore = s.RoundsEnded;
     Remember(kind, at, button);
     switch (kind) {
       case Press:
-        W.TableMouseDown(button, at.x, at.y);
-        if (g.Dragging && (!wasDragging || button == Qt::LeftButton)) ++s.PickUps;
+        S.TableMouseDown(button, at.x, at.y);
+        if (g.Dragging && (!wasDragging || button == TButton::Left)) ++s.PickUps;
         break;
       case Move:
-        W.TableMouseMove(at.x, at.y);
+        S.TableMouseMove(at.x, at.y);
         if (pending && wasDragging && !g.PendingCpuPlayer) ++s.DeferredMade;
         break;
       case Release:
-        W.TablaeMouseUp(button, at.x, at.y);
+        S.TablaeMouseUp(button, at.x, at.y);
         if (wasDragging) ++(CardsLaid() != laidBefore ? s.DropsTaken : s.DropsRefused);
         break;
       case Tick:
-        W.CPUMoveTimerTimer();
+        S.CPUMoveTimerTimer();
         break;
-      case Modal:
-        W.OpenModal();
+      case About:
+        S.Command(TMenuId::About1);
         break;
       case Stop:
-        Click(W.StopGame, W.GameMenu);
+        S.Command(TMenuId::StopGame);
         if (wasRunning && !g.Running) {
           ++s.Stops;
           if (wasDragging) ++s.StopsWhileHolding;
         }
         break;
       case NewGame:
-        Click(W.NewGame, W.GameMenu);
-        if (!wasRunning && g.Running) W.NewGameStarted();
+        S.Command(TMenuId::NewGame);
+        if (!wasRunning && g.Running) F.NewGameStarted();
         break;
       case Level:
-        Click(W.Level[at.x], W.CPULevel);
+        S.Command(LevelItem(at.x));
+        break;
+      case Exit:
+        S.Command(TMenuId::Exit1);
         break;
     }
     ++s.Events;
+    if (wasDragging && s.RoundsEnded != endsBefore) ++s.DragsEndedByDialog;
     if (CardsLaid() != laidBefore || s.Deals != dealsBefore) LastLaid = s.Events;
 
     checks::TFaults f;
-    if (!W.Faults.empty()) f.Add(W.Faults);
+    if (!F.Faults.empty()) f.Add(F.Faults);
     checks::TGone gone;
     checks::CheckModel(g, f, &gone);
     if (s.Deals == dealsBefore) checks::CheckNothingReturns(Gone, gone, f);
     Gone = gone;
-    checks::CheckWindow(W, f);
-    W.Fresh.Check(W, f);
+    checks::CheckSession(S, f);
+    F.CheckToldState(f);
+    Fresh.Check(S, f);
     if (f.Empty()) return true;
     Failure = f.Text;
     return false;
@@ -322,17 +353,17 @@ class TFuzzDriver {
 
   int CardsLaid() const {
     int n = 0;
-    for (int p = 1; p <= 4; ++p) n += W.Game.Players[p].CardsPlayed;
+    for (int p = 1; p <= 4; ++p) n += S.Game.Players[p].CardsPlayed;
     return n;
   }
 
-  void Remember(TKind kind, TPoint at, Qt::MouseButton button) {
-    static constexpr const char* Names[] = {"press", "move", "release",  "tick",
-                                            "modal", "stop", "new game", "level"};
-    const TGame& g = W.Game;
-    std::string e = std::to_string(W.Stats.Events + 1) + " " + Names[kind];
+  void Remember(TKind kind, TPoint at, TButton button) {
+    static constexpr const char* Names[] = {"press", "move",     "release", "tick", "about",
+                                            "stop",  "new game", "level",   "exit"};
+    const TGame& g = S.Game;
+    std::string e = std::to_string(F.Stats.Events + 1) + " " + Names[kind];
     if (kind == Press || kind == Release)
-      e += button == Qt::LeftButton ? " left" : button == Qt::RightButton ? " right" : " middle";
+      e += button == TButton::Left ? " left" : button == TButton::Right ? " right" : " middle";
     if (kind == Press || kind == Move || kind == Release)
       e += " at " + std::to_string(at.x) + "," + std::to_string(at.y);
     if (kind == Level) e += " " + std::to_string(at.x);

@@ -1,8 +1,7 @@
 // The fuzz test's driver under libFuzzer's coverage guidance: the input's
 // bytes make every choice, so an input that breaks an invariant replays it
-// exactly. Built only with clang, by the option QUORVANE_LIBFUZZER (see the
+// exactly. No toolkit is involved. Built only with clang, by the option QUORVANE_LIBFUZZER (see the
 // README's "Reliability" section).
-#include <QApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,16 +35,6 @@ class TInputChoices : public TRandom {
 };
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
-  // Font lookup allocates caches it keeps for good on first use; done here,
-  // before any input, it is not taken for a leak of one.
-  TMainwin warmUp(1);
-  warmUp.show();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

@@ -41,18 +41,17 @@ TEST(ScaledDialogs, AboutTextsFit) {
 // The widest values a game can write: four-digit totals with a minus sign.
 TEST(ScaledDialogs, ResultsTextsFitWithTheWidestValues) {
   TResults results(nullptr);
-  const int32_t cards[4] = {40, 38, 27, 33};
-  const int32_t penalty[4] = {10, 9, 8, 0};
-  const int32_t points[4] = {-20, -18, -16, 40};
-  const int32_t totals[4] = {-1999, -1888, 1040, -888};
-  results.Fill(4, cards, penalty, points, totals);
+  results.Fill({"4",
+                {": 40", ": 38", ": 27", ": 33"},
+                {": 10", ": 9", ": 8", ": 0"},
+                {": -20", ": -18", ": -16", ": 40"},
+                {": -1999", ": -1888", ": 1040", ": -888"}});
   ExpectTextsFit(results);
 }
 
 TEST(ScaledDialogs, ScoreTextsFitWithTheWidestValues) {
   TScore score(nullptr);
-  const int32_t scores[4] = {-1999, -1888, 2040, -888};
-  score.Fill(scores);
+  score.Fill({{": -1999", ": -1888", ": 2040", ": -888"}});
   ExpectTextsFit(score);
 }
 

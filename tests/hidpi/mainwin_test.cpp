@@ -22,7 +22,7 @@ namespace {
 class ScaledWindow : public ::testing::Test {
  protected:
   TMainwin Mainwin{12345};
-  TGame& Game = Mainwin.Game;
+  TGame& Game = Mainwin.Session.Game;
   // The window's device pixels that show each table column and row.
   std::vector<std::vector<int>> Columns, Rows;
 
@@ -32,14 +32,14 @@ class ScaledWindow : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mainwin));
     Mainwin.CPUMoveTimer->blockSignals(true);
     ReadWhereTablePixelsAre();
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     QApplication::processEvents();
   }
 
   // Shows a table whose pixels name themselves and notes where each one
   // appears on the window, then the game's own picture again.
   void ReadWhereTablePixelsAre() {
-    Paint(Mainwin.TableSurface);
+    Paint(Mainwin.Session.TableSurface);
     Mainwin.Table->update();
     QApplication::processEvents();
     const QImage shown = Presented(*Mainwin.Table);
@@ -56,7 +56,7 @@ class ScaledWindow : public ::testing::Test {
       const QPoint t = Decode(shown.pixel(middleU, v), TableWidth, TableHeight);
       if (t.y() >= 0) Rows[static_cast<size_t>(t.y())].push_back(v);
     }
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     QApplication::processEvents();
   }
 
@@ -109,7 +109,7 @@ class ScaledWindow : public ::testing::Test {
       for (int v : Rows[static_cast<size_t>(y)])
         for (int x = 0; x < TableWidth; ++x)
           for (int u : Columns[static_cast<size_t>(x)])
-            stale += (shown.pixel(u, v) | 0xff000000u) != Mainwin.TableSurface.Pixel(x, y);
+            stale += (shown.pixel(u, v) | 0xff000000u) != Mainwin.Session.TableSurface.Pixel(x, y);
     return stale;
   }
 };
@@ -165,7 +165,7 @@ TEST_F(ScaledWindow, ADraggedOneStartsAPileAndLeavesNoTrail) {
     if (IsOne(human.Stock[i])) std::swap(human.Stock[i], human.Row[1]);
   ASSERT_TRUE(IsOne(human.Row[1]));
   const uint16_t one = human.Row[1];
-  Mainwin.Redraw();
+  Mainwin.Session.FormPaint();
 
   Press(140, 40);
   ASSERT_TRUE(Game.Dragging);

@@ -185,11 +185,11 @@ TEST(Dialogs, ComponentsStandWhereDesignedWithTheirTextsAndFonts) {
 TEST(Dialogs, NeighbouringTextsDoNotOverlap) {
   TDialogs d;
   // The widest values a long game gives: every label at its longest.
-  const int32_t cards[4] = {40, 40, 40, 40};
-  const int32_t penalty[4] = {10, 10, 10, 10};
-  const int32_t points[4] = {-20, -20, -20, -20};
-  const int32_t totals[4] = {-9999, -9999, -9999, -9999};
-  d.Results.Fill(4, cards, penalty, points, totals);
+  d.Results.Fill({"4",
+                  {": 40", ": 40", ": 40", ": 40"},
+                  {": 10", ": 10", ": 10", ": 10"},
+                  {": -20", ": -20", ": -20", ": -20"},
+                  {": -9999", ": -9999", ": -9999", ": -9999"}});
   struct {
     const char* what;
     const QLabel* left;
@@ -225,14 +225,14 @@ TEST(Dialogs, OkButtonsShowAGreenCheckMark) {
   }
 }
 
-TEST(Dialogs, ResultsFillWritesTheWinnerAloneAndEveryValueAfterTheSeparator) {
+TEST(Dialogs, ResultsFillWritesEachTextIntoItsLabel) {
   TResults r;
-  const int32_t cards[4] = {3, 40, 0, 12};
-  const int32_t penalty[4] = {10, 0, 7, 1};
-  const int32_t points[4] = {-17, 40, -14, 10};
   // A game's totals stay within a few thousand of zero however long it lasts.
-  const int32_t totals[4] = {-17, 104, -5100, 139};
-  r.Fill(2, cards, penalty, points, totals);
+  r.Fill({"2",
+          {": 3", ": 40", ": 0", ": 12"},
+          {": 10", ": 0", ": 7", ": 1"},
+          {": -17", ": 40", ": -14", ": 10"},
+          {": -17", ": 104", ": -5100", ": 139"}});
 
   EXPECT_EQ(r.Winner->text(), "2");
   EXPECT_EQ(r.Winner->pos(), QPoint(192, 8));
@@ -257,10 +257,9 @@ TEST(Dialogs, ResultsFillWritesTheWinnerAloneAndEveryValueAfterTheSeparator) {
   }
 }
 
-TEST(Dialogs, ScoreFillWritesEachFinalScoreAfterTheSeparator) {
+TEST(Dialogs, ScoreFillWritesEachFinalScoreIntoItsLabel) {
   TScore s;
-  const int32_t scores[4] = {1504, -96, 2000, 0};
-  s.Fill(scores);
+  s.Fill({{": 1504", ": -96", ": 2000", ": 0"}});
   struct {
     QLabel* label;
     const char* text;

@@ -48,8 +48,8 @@ std::vector<int> State(const TPlayer& p) {
 class Drag : public ::testing::Test {
  protected:
   TMainwin Mainwin{12345};
-  TGame& Game = Mainwin.Game;
-  TPlayer& Human = Mainwin.Game.Players[1];
+  TGame& Game = Mainwin.Session.Game;
+  TPlayer& Human = Mainwin.Session.Game.Players[1];
 
   void SetUp() override {
     Mainwin.CreateDialogs();
@@ -58,7 +58,7 @@ class Drag : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Mainwin));
     // Computer moves come only from the tests' own calls of the tick handler.
     Mainwin.CPUMoveTimer->blockSignals(true);
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
   }
 
   void TearDown() override {
@@ -87,22 +87,23 @@ class Drag : public ::testing::Test {
   // made on a table of its own so the window's saved background is not touched.
   bool TableIsFresh() {
     TBitmap fresh(TableWidth, TableHeight);
-    TTableDisplay display(fresh, Mainwin.Pictures);
+    TTableDisplay display(fresh, Mainwin.Session.Pictures);
     display.Redraw(Game);
-    return fresh == Mainwin.TableSurface;
+    return fresh == Mainwin.Session.TableSurface;
   }
 
   // Outside a round the table shows its background alone.
   bool TableIsBare() {
-    return std::memcmp(Mainwin.TableSurface.Data(), Mainwin.Pictures.TableImage.Data(),
+    return std::memcmp(Mainwin.Session.TableSurface.Data(),
+                       Mainwin.Session.Pictures.TableImage.Data(),
                        std::size_t{TableWidth} * TableHeight * 4) == 0;
   }
 
   // The 45 x 60 pixels of picture at (x, y) are card (0: the empty-place
   // marker) as drawn at (cardX, cardY) on the bare table.
   bool Shows(const TBitmap& picture, int x, int y, int cardX, int cardY, uint16_t card) {
-    TBitmap expected = Mainwin.Pictures.TableImage;
-    TTableDisplay display(expected, Mainwin.Pictures);
+    TBitmap expected = Mainwin.Session.Pictures.TableImage;
+    TTableDisplay display(expected, Mainwin.Session.Pictures);
     display.DrawAt(static_cast<uint16_t>(cardX), static_cast<uint16_t>(cardY), card);
     for (int row = 0; row < CardHeight; ++row)
       if (std::memcmp(picture.Row(y + row) + x, expected.Row(cardY + row) + cardX,
@@ -110,7 +111,9 @@ class Drag : public ::testing::Test {
         return false;
     return true;
   }
-  bool Shows(int x, int y, uint16_t card) { return Shows(Mainwin.TableSurface, x, y, x, y, card); }
+  bool Shows(int x, int y, uint16_t card) {
+    return Shows(Mainwin.Session.TableSurface, x, y, x, y, card);
+  }
   bool PlaceShows(uint16_t slot, uint16_t card) {
     return Shows(SlotPos[1][slot].x, SlotPos[1][slot].y, card);
   }
@@ -119,7 +122,7 @@ class Drag : public ::testing::Test {
   }
   // What the table held under the held card when it was saved.
   bool SavedUnderHeldCard(int x, int y, uint16_t card) {
-    return Shows(Mainwin.Display.DragBackground, 0, 0, x, y, card);
+    return Shows(Mainwin.Session.Display.DragBackground, 0, 0, x, y, card);
   }
 
   // Put card at a player's place, swapped with wherever it lies, so that it
@@ -148,7 +151,7 @@ class Drag : public ::testing::Test {
   uint16_t DeferMove(uint16_t player = 0, uint16_t other = 0) {
     Game.CpuSlowness = 1;  // every tick makes or defers a move
     for (int tick = 0; tick < 200; ++tick) {
-      Mainwin.CPUMoveTimerTimer();
+      Mainwin.Session.CPUMoveTimerTimer();
       const uint16_t pending = Game.PendingCpuPlayer;
       if (pending != 0 && pending != other && (player == 0 || pending == player)) return pending;
     }
@@ -173,7 +176,7 @@ TEST_F(Drag, APressPicksUpOnlyWithinTheHumansFivePlaces) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "press at (" << c.x << ", " << c.y << ")");
     const std::vector<int> before = State(Human);
-    const TBitmap table = Mainwin.TableSurface;
+    const TBitmap table = Mainwin.Session.TableSurface;
     Press({c.x, c.y});
     EXPECT_EQ(Game.Dragging != 0, c.slot != NoSlot);
     if (c.slot != NoSlot) {
@@ -183,11 +186,11 @@ TEST_F(Drag, APressPicksUpOnlyWithinTheHumansFivePlaces) {
       EXPECT_EQ(Game.DragY, SlotPos[1][c.slot].y);
     }
     // Picked up or not, the card still lies where it lay.
-    EXPECT_TRUE(Mainwin.TableSurface == table);
+    EXPECT_TRUE(Mainwin.Session.TableSurface == table);
     Release({c.x, c.y});
     EXPECT_FALSE(Game.Dragging);
     EXPECT_EQ(State(Human), before);
-    EXPECT_TRUE(Mainwin.TableSurface == table);
+    EXPECT_TRUE(Mainwin.Session.TableSurface == table);
   }
 }
 
@@ -202,9 +205,9 @@ TEST_F(Drag, APickedUpCardUncoversWhatItsPlaceShowsUnderIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "slot " << c.slot << ", reserve " << int{c.reserveCount});
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     Human.ReserveCount = c.reserveCount;
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     const uint16_t held = Game.OfferedCard(1, c.slot);
     const uint16_t under = c.under < 0    ? ClosedPile
                            : c.under == 0 ? NoCard
@@ -232,7 +235,7 @@ TEST_F(Drag, PressAndReleaseWithoutMovingSendsEveryCardBackAOneToo) {
   for (uint16_t slot = StockSlot; slot <= Row3Slot; ++slot) {
     SCOPED_TRACE(testing::Message() << "slot " << slot);
     Bring(1, one, slot);
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     const std::vector<int> before = State(Human);
     Press(Grip(slot));
     Release(Grip(slot));
@@ -260,11 +263,11 @@ TEST_F(Drag, TheDropZoneIsJudgedOnTheCardsCorner) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "corner (" << c.x << ", " << c.y << ")");
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     Bring(1, one, Row1Slot);
     for (uint8_t i = 1; i <= c.started; ++i) Game.Piles[i] = Card(Green, i);
     Game.PileCount = c.started;
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     const std::vector<int> before = State(Human);
     const uint8_t reserveTop = Human.Reserve[Human.ReserveCount];
 
@@ -309,12 +312,12 @@ TEST_F(Drag, ACardGoesOnlyOntoThePileItFollowsWithin25Pixels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "pile " << c.pile << " topped by " << c.top << ", off by ("
                                     << c.dx << ", " << c.dy << ")");
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     Bring(1, five, Row2Slot);
     for (uint16_t i = 1; i < c.pile; ++i) Game.Piles[i] = filler;
     Game.Piles[c.pile] = c.top;
     Game.PileCount = static_cast<uint8_t>(c.pile);
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     const std::vector<int> before = State(Human);
     const uint8_t reserveTop = Human.Reserve[Human.ReserveCount];
 
@@ -339,7 +342,7 @@ TEST_F(Drag, ACardGoesOnlyOntoThePileItFollowsWithin25Pixels) {
 TEST_F(Drag, ATenClosesItsPileAndTheBackShowsThere) {
   SetPiles({Card(Red, 2), Card(Yellow, 9)});
   Bring(1, Card(Yellow, 10), Row3Slot);
-  Mainwin.Redraw();
+  Mainwin.Session.FormPaint();
   DragTo(Row3Slot, PilePos[2].x + 10, PilePos[2].y - 10);
   EXPECT_EQ(Game.Piles[2], ClosedPile);
   EXPECT_TRUE(PileShows(2, ClosedPile));
@@ -350,11 +353,11 @@ TEST_F(Drag, DroppingTheStockCardTurnsTheStockAndShowsWhatComesUp) {
   const uint16_t one = Card(Yellow, 1);
   for (const uint8_t count : {uint8_t{27}, uint8_t{2}, uint8_t{1}}) {
     SCOPED_TRACE(testing::Message() << "stock of " << int{count});
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     Human.StockCount = count;
     Human.StockPos = 1;
     Bring(1, one, StockSlot);
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
 
     DragTo(StockSlot, 250, 250);
     EXPECT_EQ(Game.Piles[1], one);
@@ -371,10 +374,10 @@ TEST_F(Drag, AUsedUpStockOffersNothingAndTurnsNot) {
   Human.StockPos = 1;
   Human.Stock[1] = Card(Blue, 1);  // the card it gave last, already on a pile
   SetPiles({Card(Blue, 1)});
-  Mainwin.Redraw();
+  Mainwin.Session.FormPaint();
   EXPECT_TRUE(PlaceShows(StockSlot, NoCard));
   const std::vector<int> before = State(Human);
-  const TBitmap table = Mainwin.TableSurface;
+  const TBitmap table = Mainwin.Session.TableSurface;
 
   Press(Grip(StockSlot));
   EXPECT_FALSE(Game.Dragging);
@@ -384,7 +387,7 @@ TEST_F(Drag, AUsedUpStockOffersNothingAndTurnsNot) {
   Release(Grip(StockSlot), Qt::RightButton);
   EXPECT_EQ(Game.PileCount, 1);
   EXPECT_EQ(State(Human), before);
-  EXPECT_TRUE(Mainwin.TableSurface == table);
+  EXPECT_TRUE(Mainwin.Session.TableSurface == table);
 }
 
 // The right button turns the stock while a reserve or row card is held; its
@@ -393,14 +396,14 @@ TEST_F(Drag, AnyButtonsReleaseDropsTheHeldCard) {
   const uint16_t one = Card(Green, 1);
   for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
     SCOPED_TRACE(button == Qt::RightButton ? "right button" : "middle button");
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     Bring(1, one, Row1Slot);
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     std::vector<int> before = State(Human);
 
     Press(Grip(Row1Slot));
     Move(CornerAt(300, 150));
-    const TBitmap carried = Mainwin.TableSurface;
+    const TBitmap carried = Mainwin.Session.TableSurface;
     Press(CornerAt(300, 150), button);
     EXPECT_TRUE(Game.Dragging);
     EXPECT_TRUE(Shows(300, 150, one));
@@ -410,7 +413,7 @@ TEST_F(Drag, AnyButtonsReleaseDropsTheHeldCard) {
       EXPECT_TRUE(TableIsFresh());
     } else {
       EXPECT_EQ(State(Human), before);
-      EXPECT_TRUE(Mainwin.TableSurface == carried);
+      EXPECT_TRUE(Mainwin.Session.TableSurface == carried);
     }
     before = State(Human);
     const uint8_t reserveTop = Human.Reserve[Human.ReserveCount];
@@ -421,17 +424,17 @@ TEST_F(Drag, AnyButtonsReleaseDropsTheHeldCard) {
     EXPECT_EQ(Game.Piles[1], one);
     EXPECT_EQ(Human.Row[1], reserveTop);
     const std::vector<int> dropped = State(Human);
-    const TBitmap table = Mainwin.TableSurface;
+    const TBitmap table = Mainwin.Session.TableSurface;
     Release(CornerAt(400, 250));
     EXPECT_EQ(Game.PileCount, 1);
     EXPECT_EQ(State(Human), dropped);
-    EXPECT_TRUE(Mainwin.TableSurface == table);
+    EXPECT_TRUE(Mainwin.Session.TableSurface == table);
   }
 }
 
 TEST_F(Drag, TheStockTurnsUnderAHeldCardLyingOverIt) {
   Bring(1, Card(Red, 5), ReserveSlot);
-  Mainwin.Redraw();
+  Mainwin.Session.FormPaint();
   const uint8_t oldStockCard = Human.Stock[Human.StockPos];
   Press(Grip(ReserveSlot));
   Move(CornerAt(25, 30));
@@ -454,19 +457,19 @@ TEST_F(Drag, TheStockTurnsUnderAHeldCardLyingOverIt) {
 TEST_F(Drag, TheRightButtonLeavesTheStockAloneWhileItsCardIsHeld) {
   for (const bool fits : {false, true}) {
     SCOPED_TRACE(fits ? "a one" : "a card that fits nowhere");
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     const uint16_t card = fits ? Card(Blue, 1) : Card(Red, 5);
     Bring(1, card, StockSlot);
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     const std::vector<int> before = State(Human);
 
     Press(Grip(StockSlot));
     Move(CornerAt(300, 250));
-    const TBitmap carried = Mainwin.TableSurface;
+    const TBitmap carried = Mainwin.Session.TableSurface;
     Press(CornerAt(300, 250), Qt::RightButton);
     EXPECT_TRUE(Game.Dragging);
     EXPECT_EQ(State(Human), before);
-    EXPECT_TRUE(Mainwin.TableSurface == carried);
+    EXPECT_TRUE(Mainwin.Session.TableSurface == carried);
     Release(CornerAt(300, 250), Qt::RightButton);
     EXPECT_FALSE(Game.Dragging);
     if (fits) {
@@ -487,7 +490,7 @@ TEST_F(Drag, TheRightButtonLeavesTheStockAloneWhileItsCardIsHeld) {
 TEST_F(Drag, ACardCarriedPastTheLeftOrTopEdgeVanishesAndComesBack) {
   const uint16_t card = Card(Red, 5);
   Bring(1, card, Row1Slot);
-  Mainwin.Redraw();
+  Mainwin.Session.FormPaint();
   const std::vector<int> before = State(Human);
   const uint16_t stockCard = Game.OfferedCard(1, StockSlot);
   const uint16_t reserveTop = Game.OfferedCard(1, ReserveSlot);
@@ -512,15 +515,15 @@ TEST_F(Drag, ACardCarriedPastTheLeftOrTopEdgeVanishesAndComesBack) {
 // Every computer player has a one to play, so whoever moves starts pile 1.
 TEST_F(Drag, OfTwoMovesFallingDueBeforeAPointerMoveOnlyTheLaterIsMade) {
   for (uint16_t p = 2; p <= 4; ++p) Bring(p, Card(Blue, 1), Row1Slot);
-  Mainwin.Redraw();
+  Mainwin.Session.FormPaint();
   Press(Grip(Row3Slot));
   Move(CornerAt(45, 140));  // over pile 1, where the move will draw
-  const TBitmap carried = Mainwin.TableSurface;
+  const TBitmap carried = Mainwin.Session.TableSurface;
   const uint16_t first = DeferMove();
   const uint16_t later = DeferMove(0, first);
   ASSERT_NE(first, 0);
   ASSERT_NE(later, 0);
-  EXPECT_TRUE(Mainwin.TableSurface == carried) << "a deferred move drew at once";
+  EXPECT_TRUE(Mainwin.Session.TableSurface == carried) << "a deferred move drew at once";
   std::vector<int> computers[5];
   for (uint16_t p = 2; p <= 4; ++p) computers[p] = State(Game.Players[p]);
 
@@ -548,7 +551,7 @@ TEST_F(Drag, OfTwoMovesFallingDueBeforeAPointerMoveOnlyTheLaterIsMade) {
 TEST_F(Drag, APendingMoveWaitsForTheNextDragsPointerMove) {
   Game.PendingCpuPlayer = 3;
   const std::vector<int> third = State(Game.Players[3]);
-  const TBitmap table = Mainwin.TableSurface;
+  const TBitmap table = Mainwin.Session.TableSurface;
   Press({300, 300});
   Move({320, 310});
   Release({320, 310});
@@ -556,7 +559,7 @@ TEST_F(Drag, APendingMoveWaitsForTheNextDragsPointerMove) {
   Release(Grip(Row2Slot));
   EXPECT_EQ(Game.PendingCpuPlayer, 3);
   EXPECT_EQ(State(Game.Players[3]), third);
-  EXPECT_TRUE(Mainwin.TableSurface == table);
+  EXPECT_TRUE(Mainwin.Session.TableSurface == table);
 
   Press(Grip(Row2Slot));
   Move(CornerAt(300, 150));
@@ -570,7 +573,7 @@ TEST_F(Drag, AComputerMoveEndingTheRoundEndsTheDragBeforeResultsOpen) {
   Bring(2, Card(Yellow, 1), Row1Slot);
   Game.Players[2].ReserveCount = 1;
   Bring(1, Card(Blue, 1), Row1Slot);
-  Mainwin.Redraw();
+  Mainwin.Session.FormPaint();
   Press(Grip(Row1Slot));
   Move(CornerAt(300, 150));
   ASSERT_EQ(DeferMove(2), 2);
@@ -596,21 +599,21 @@ TEST_F(Drag, AComputerMoveEndingTheRoundEndsTheDragBeforeResultsOpen) {
   EXPECT_TRUE(Mainwin.CPUMoveTimer->isActive()) << "the next round's computers never move";
 
   // The button is still down, but no card follows the pointer any more.
-  const TBitmap dealt = Mainwin.TableSurface;
+  const TBitmap dealt = Mainwin.Session.TableSurface;
   Move(CornerAt(320, 170));
   Release(CornerAt(320, 170));
   EXPECT_FALSE(Game.Dragging);
   EXPECT_EQ(Game.PileCount, 0);
-  EXPECT_TRUE(Mainwin.TableSurface == dealt);
+  EXPECT_TRUE(Mainwin.Session.TableSurface == dealt);
 }
 
 TEST_F(Drag, TheHumanWinsByPlayingTheLastReserveCard) {
   for (const uint16_t slot : {ReserveSlot, Row2Slot}) {
     SCOPED_TRACE(testing::Message() << "slot " << slot);
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     Human.ReserveCount = 1;
     Bring(1, Card(Blue, 1), slot);
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     const uint8_t last = Human.Reserve[1];
 
     QString winner;
@@ -631,14 +634,14 @@ TEST_F(Drag, TheHumanWinsByPlayingTheLastReserveCard) {
       EXPECT_EQ(Human.Row[2], last);
     }
     EXPECT_TRUE(Game.GameOver);
-    EXPECT_TRUE(Mainwin.NewGame->isEnabled());
+    EXPECT_TRUE(Mainwin.Item(TMenuId::NewGame)->isEnabled());
     EXPECT_TRUE(TableIsFresh());
   }
 }
 
 TEST_F(Drag, StopGameDuringADragSendsTheCardHomeAndForgetsThePendingMove) {
   Bring(1, Card(Blue, 1), Row1Slot);
-  Mainwin.Redraw();
+  Mainwin.Session.FormPaint();
   const std::vector<int> human = State(Human);
   Press(Grip(Row1Slot));
   Move(CornerAt(300, 150));
@@ -650,7 +653,7 @@ TEST_F(Drag, StopGameDuringADragSendsTheCardHomeAndForgetsThePendingMove) {
   EXPECT_FALSE(Game.Running);
   EXPECT_FALSE(Game.Dragging);
   EXPECT_EQ(Game.PendingCpuPlayer, 0);
-  EXPECT_TRUE(Mainwin.NewGame->isEnabled());
+  EXPECT_TRUE(Mainwin.Item(TMenuId::NewGame)->isEnabled());
   EXPECT_TRUE(TableIsBare());
 
   // The stopped round takes no more cards, from the hand or the stock.
@@ -678,9 +681,9 @@ TEST_F(Drag, ALeftPressWhileACardIsHeldSendsItHomeFirst) {
   } cases[] = {{Grip(Row2Slot), Row2Slot}, {Grip(Row1Slot), Row1Slot}, {{300, 300}, NoSlot}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "second press on slot " << c.slot);
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     Bring(1, one, Row1Slot);
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     const std::vector<int> before = State(Human);
     Press(Grip(Row1Slot));
     Move(CornerAt(300, 150));
@@ -711,7 +714,7 @@ TEST_F(Drag, ARepaintDuringADragKeepsOneCardUnderThePointer) {
   const uint16_t top = Card(Green, 7);
   for (const uint16_t slot : {StockSlot, ReserveSlot, Row2Slot}) {
     SCOPED_TRACE(testing::Message() << "slot " << slot);
-    Mainwin.NewGameClick();
+    Mainwin.Session.NewGameClick();
     const uint16_t held = Game.OfferedCard(1, slot);
     const uint16_t under = slot == StockSlot     ? ClosedPile
                            : slot == ReserveSlot ? Human.Reserve[Human.ReserveCount - 1]
@@ -720,7 +723,7 @@ TEST_F(Drag, ARepaintDuringADragKeepsOneCardUnderThePointer) {
     Press(Grip(slot));
     Move(CornerAt(330, 140));  // over pile 5
     SetPiles({Card(Red, 2), Card(Red, 3), Card(Red, 4), Card(Red, 5), top});
-    Mainwin.Redraw();
+    Mainwin.Session.FormPaint();
     EXPECT_TRUE(PlaceShows(slot, under));
     Move(CornerAt(300, 280));
     EXPECT_TRUE(Shows(300, 280, held));

@@ -27,10 +27,12 @@ struct TWindow {
   }
   // Idle: NewGame, CPULevel, HelpMenu enabled, StopGame not; Playing the reverse.
   bool Idle() const {
-    const bool idle = Mainwin.NewGame->isEnabled() && !Mainwin.StopGame->isEnabled() &&
+    const bool idle = Mainwin.Item(TMenuId::NewGame)->isEnabled() &&
+                      !Mainwin.Item(TMenuId::StopGame)->isEnabled() &&
                       Mainwin.CPULevel->menuAction()->isEnabled() &&
                       Mainwin.HelpMenu->menuAction()->isEnabled();
-    const bool playing = !Mainwin.NewGame->isEnabled() && Mainwin.StopGame->isEnabled() &&
+    const bool playing = !Mainwin.Item(TMenuId::NewGame)->isEnabled() &&
+                         Mainwin.Item(TMenuId::StopGame)->isEnabled() &&
                          !Mainwin.CPULevel->menuAction()->isEnabled() &&
                          !Mainwin.HelpMenu->menuAction()->isEnabled();
     EXPECT_TRUE(idle || playing) << "menu items in a mixed state";
@@ -39,7 +41,7 @@ struct TWindow {
   int TickedLevel() const {
     int ticked = 0;
     for (int n = 1; n <= 10; ++n)
-      if (Mainwin.Level[n]->isChecked()) ticked = ticked ? -1 : n;
+      if (Mainwin.Item(LevelItem(n))->isChecked()) ticked = ticked ? -1 : n;
     return ticked;
   }
   void Key(QKeyCombination keys) {
@@ -47,9 +49,9 @@ struct TWindow {
   }
   // The table surface equals a fresh repaint of the game's state.
   bool TableIsFresh() {
-    const TBitmap before = Mainwin.TableSurface;
-    Mainwin.Redraw();
-    return Mainwin.TableSurface == before;
+    const TBitmap before = Mainwin.Session.TableSurface;
+    Mainwin.Session.FormPaint();
+    return Mainwin.Session.TableSurface == before;
   }
 };
 
@@ -59,10 +61,10 @@ TEST(Mainwin, StartsIdleCentredWithLevelOneTickedAndABareTable) {
   EXPECT_EQ(w.Mainwin.Table->size(), QSize(612, 413));
   EXPECT_TRUE(w.Idle());
   EXPECT_EQ(w.TickedLevel(), 1);
-  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 10);
-  EXPECT_FALSE(w.Mainwin.Game.Running);
-  const TBitmap& table = w.Mainwin.Pictures.TableImage;
-  EXPECT_EQ(0, std::memcmp(w.Mainwin.TableSurface.Data(), table.Data(), 612 * 413 * 4));
+  EXPECT_EQ(w.Mainwin.Session.Game.CpuSlowness, 10);
+  EXPECT_FALSE(w.Mainwin.Session.Game.Running);
+  const TBitmap& table = w.Mainwin.Session.Pictures.TableImage;
+  EXPECT_EQ(0, std::memcmp(w.Mainwin.Session.TableSurface.Data(), table.Data(), 612 * 413 * 4));
 }
 
 TEST(Mainwin, MenuCaptionsAndShownShortcuts) {
@@ -72,13 +74,14 @@ TEST(Mainwin, MenuCaptionsAndShownShortcuts) {
     const char* text;
     QKeySequence keys;
   } cases[] = {
-      {w.Mainwin.NewGame, "&New Game\tF2", QKeySequence(Qt::Key_F2)},
-      {w.Mainwin.StopGame, "&Stop Game\tStrg+F2", QKeySequence(Qt::CTRL | Qt::Key_F2)},
-      {w.Mainwin.Exit1, "E&xit", QKeySequence()},
-      {w.Mainwin.Level[1], "&1\tStrg+1", QKeySequence(Qt::CTRL | Qt::Key_1)},
-      {w.Mainwin.Level[9], "&9\tStrg+9", QKeySequence(Qt::CTRL | Qt::Key_9)},
-      {w.Mainwin.Level[10], "1&0\tStrg+0", QKeySequence(Qt::CTRL | Qt::Key_0)},
-      {w.Mainwin.About1, "&About", QKeySequence()},
+      {w.Mainwin.Item(TMenuId::NewGame), "&New Game\tF2", QKeySequence(Qt::Key_F2)},
+      {w.Mainwin.Item(TMenuId::StopGame), "&Stop Game\tStrg+F2",
+       QKeySequence(Qt::CTRL | Qt::Key_F2)},
+      {w.Mainwin.Item(TMenuId::Exit1), "E&xit", QKeySequence()},
+      {w.Mainwin.Item(LevelItem(1)), "&1\tStrg+1", QKeySequence(Qt::CTRL | Qt::Key_1)},
+      {w.Mainwin.Item(LevelItem(9)), "&9\tStrg+9", QKeySequence(Qt::CTRL | Qt::Key_9)},
+      {w.Mainwin.Item(LevelItem(10)), "1&0\tStrg+0", QKeySequence(Qt::CTRL | Qt::Key_0)},
+      {w.Mainwin.Item(TMenuId::About1), "&About", QKeySequence()},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.item->text(), QString::fromUtf8(c.text));
@@ -96,32 +99,32 @@ TEST(Mainwin, ShortcutsActOnlyInTheirState) {
 
   w.Key(Qt::CTRL | Qt::Key_5);
   EXPECT_EQ(w.TickedLevel(), 5);
-  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 6);
+  EXPECT_EQ(w.Mainwin.Session.Game.CpuSlowness, 6);
 
   w.Key(Qt::Key_F2);
   EXPECT_FALSE(w.Idle());
-  EXPECT_TRUE(w.Mainwin.Game.Running);
+  EXPECT_TRUE(w.Mainwin.Session.Game.Running);
   EXPECT_TRUE(w.TableIsFresh());
 
-  const TBitmap dealt = w.Mainwin.TableSurface;
+  const TBitmap dealt = w.Mainwin.Session.TableSurface;
   w.Key(Qt::Key_F2);  // Playing: F2 deals nothing new
-  EXPECT_TRUE(w.Mainwin.TableSurface == dealt);
+  EXPECT_TRUE(w.Mainwin.Session.TableSurface == dealt);
   w.Key(Qt::CTRL | Qt::Key_8);  // Playing: the level stays
   EXPECT_EQ(w.TickedLevel(), 5);
-  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 6);
-  w.Mainwin.Level[3]->trigger();  // however the item is reached
+  EXPECT_EQ(w.Mainwin.Session.Game.CpuSlowness, 6);
+  w.Mainwin.Item(LevelItem(3))->trigger();  // however the item is reached
   EXPECT_EQ(w.TickedLevel(), 5);
-  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 6);
+  EXPECT_EQ(w.Mainwin.Session.Game.CpuSlowness, 6);
 
   w.Key(Qt::CTRL | Qt::Key_F2);
   EXPECT_TRUE(w.Idle());
-  EXPECT_FALSE(w.Mainwin.Game.Running);
-  EXPECT_EQ(0, std::memcmp(w.Mainwin.TableSurface.Data(), w.Mainwin.Pictures.TableImage.Data(),
-                           612 * 413 * 4));
+  EXPECT_FALSE(w.Mainwin.Session.Game.Running);
+  EXPECT_EQ(0, std::memcmp(w.Mainwin.Session.TableSurface.Data(),
+                           w.Mainwin.Session.Pictures.TableImage.Data(), 612 * 413 * 4));
 
   w.Key(Qt::CTRL | Qt::Key_0);
   EXPECT_EQ(w.TickedLevel(), 10);
-  EXPECT_EQ(w.Mainwin.Game.CpuSlowness, 1);
+  EXPECT_EQ(w.Mainwin.Session.Game.CpuSlowness, 1);
 }
 
 TEST(Mainwin, AboutOpensCentredOverTheMovedWindow) {
@@ -132,7 +135,7 @@ TEST(Mainwin, AboutOpensCentredOverTheMovedWindow) {
     aboutFrame = modal->frameGeometry();
     QTest::keyClick(modal, Qt::Key_Return);
   });
-  w.Mainwin.About1Click();
+  w.Mainwin.Session.About1Click();
   const QRect main = w.Mainwin.frameGeometry();
   EXPECT_FALSE(w.Mainwin.About->isVisible());
   EXPECT_EQ(aboutFrame.left(), main.left() + (main.width() - aboutFrame.width()) / 2);
@@ -143,14 +146,14 @@ TEST(Mainwin, AboutOpensCentredOverTheMovedWindow) {
 // the question; Yes deals the next round with the totals kept.
 TEST(Mainwin, ARoundPlayedByTheComputersEndsWithResultsThenTheQuestion) {
   TWindow w;
-  w.Mainwin.LevelClick(10);
-  w.Mainwin.NewGameClick();
+  w.Mainwin.Session.LevelClick(10);
+  w.Mainwin.Session.NewGameClick();
   QStringList shown;
   QString winnerShown;
   AnswerNextModal([&](QWidget* modal) {
     shown << modal->windowTitle();
     winnerShown = w.Mainwin.Results->Winner->text();
-    EXPECT_FALSE(w.Mainwin.Game.Running);
+    EXPECT_FALSE(w.Mainwin.Session.Game.Running);
     EXPECT_TRUE(w.TableIsFresh());  // the bare table behind the dialog
     QTest::keyClick(modal, Qt::Key_Return);
     AnswerNextModal([&](QWidget* question) {
@@ -159,25 +162,25 @@ TEST(Mainwin, ARoundPlayedByTheComputersEndsWithResultsThenTheQuestion) {
     });
   });
   int ticks = 0;
-  while (w.Mainwin.Game.Rounds == 0 && ticks < 20000) {
-    w.Mainwin.CPUMoveTimerTimer();
+  while (w.Mainwin.Session.Game.Rounds == 0 && ticks < 20000) {
+    w.Mainwin.Session.CPUMoveTimerTimer();
     ++ticks;
   }
-  ASSERT_EQ(w.Mainwin.Game.Rounds, 1) << "no round ended in " << ticks << " ticks";
+  ASSERT_EQ(w.Mainwin.Session.Game.Rounds, 1) << "no round ended in " << ticks << " ticks";
   EXPECT_EQ(shown, QStringList({"Results", QString::fromUtf8("Bestätigen")}));
   EXPECT_GE(winnerShown.toInt(), 2);
-  EXPECT_TRUE(w.Mainwin.Game.Running);
+  EXPECT_TRUE(w.Mainwin.Session.Game.Running);
   EXPECT_FALSE(w.Idle());
   EXPECT_TRUE(w.TableIsFresh());
   int32_t totals = 0;
-  for (int p = 1; p <= 4; ++p) totals += w.Mainwin.Game.Players[p].TotalPoints;
+  for (int p = 1; p <= 4; ++p) totals += w.Mainwin.Session.Game.Players[p].TotalPoints;
   EXPECT_NE(totals, 0);
 }
 
 TEST(Mainwin, ExitClosesTheWindowAtOnceDuringARound) {
   TWindow w;
-  w.Mainwin.NewGameClick();
-  w.Mainwin.Exit1Click();
+  w.Mainwin.Session.NewGameClick();
+  w.Mainwin.Session.Exit1Click();
   EXPECT_FALSE(w.Mainwin.isVisible());
 }
 

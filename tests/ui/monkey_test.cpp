@@ -23,8 +23,8 @@
 #include "game/random.h"
 #include "platform/surface.h"
 #include "tests/fuzz/aim.h"
-#include "tests/fuzz/checks.h"
 #include "tests/ui/modal_answer.h"
+#include "tests/ui/shell_checks.h"
 #include "ui/about.h"
 #include "ui/mainwin.h"
 #include "ui/results.h"
@@ -106,7 +106,7 @@ class TMonkey {
   TMainwin W;
   TMtRandom R;
   aim::TAim A;
-  checks::TPictureCheck Fresh{W.Pictures};
+  checks::TPictureCheck Fresh{W.Session.Pictures};
   QTimer Answerer;
   checks::TGone Gone{};
   bool AnyModal = false;
@@ -131,7 +131,7 @@ class TMonkey {
   // Where the pointer goes: the human's places, where the held card would
   // land, or anywhere.
   QPoint Somewhere() {
-    const TGame& g = W.Game;
+    const TGame& g = W.Session.Game;
     const uint32_t r = A.Pick(10);
     if (r < 4) return At(A.SlotPoint(A.ChooseSlot(g)));
     if (r < 6 && g.Dragging) return At(A.DropPoint(g));
@@ -157,9 +157,9 @@ class TMonkey {
   }
 
   void Step() {
-    const TGame& g = W.Game;
+    const TGame& g = W.Session.Game;
     const bool wasRunning = g.Running;
-    const int laid = W.Game.Players[1].CardsPlayed;
+    const int laid = W.Session.Game.Players[1].CardsPlayed;
     const bool wasDragging = g.Dragging;
     AnyModal = false;
     Current = nullptr;
@@ -183,7 +183,7 @@ class TMonkey {
         if (A.Chance(50)) {
           Key(Qt::Key_F2, "F2");
         } else {
-          Click(W.NewGame, W.GameMenu, "New Game");
+          Click(W.Item(TMenuId::NewGame), W.GameMenu, "New Game");
         }
         break;
       case Level: {
@@ -193,13 +193,13 @@ class TMonkey {
           Key(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n % 10),
               "Ctrl+" + std::to_string(n % 10));
         } else {
-          Click(W.Level[n], W.CPULevel, "level " + std::to_string(n));
+          Click(W.Item(LevelItem(n)), W.CPULevel, "level " + std::to_string(n));
         }
         break;
       }
       case Tick:
         Note("tick");
-        W.CPUMoveTimerTimer();
+        W.Session.CPUMoveTimerTimer();
         break;
       case Press: {
         const Qt::MouseButton b = A.Chance(70) ? Qt::LeftButton : AnyButton();
@@ -239,11 +239,11 @@ class TMonkey {
         if (A.Chance(50)) {
           Key(Qt::CTRL | Qt::Key_F2, "Ctrl+F2");
         } else {
-          Click(W.StopGame, W.GameMenu, "Stop Game");
+          Click(W.Item(TMenuId::StopGame), W.GameMenu, "Stop Game");
         }
         break;
       case About:
-        Click(W.About1, W.HelpMenu, "About");
+        Click(W.Item(TMenuId::About1), W.HelpMenu, "About");
         break;
       default:
         Note("minimise and restore");
@@ -254,8 +254,8 @@ class TMonkey {
     ++C.Events;
     if (!wasRunning && g.Running) ++C.Games;
     if (g.Dragging && !wasDragging) ++C.PickUps;
-    if (W.Game.Players[1].CardsPlayed > laid)
-      C.CardsLaidByHuman += W.Game.Players[1].CardsPlayed - laid;
+    if (W.Session.Game.Players[1].CardsPlayed > laid)
+      C.CardsLaidByHuman += W.Session.Game.Players[1].CardsPlayed - laid;
     // A new deal may refill the places; only within one deal may nothing return.
     Check(AnyModal || (!wasRunning && g.Running) ? "" : "same deal");
   }
@@ -263,11 +263,11 @@ class TMonkey {
   void Check(const std::string& sameDeal) {
     checks::TFaults f;
     checks::TGone gone;
-    checks::CheckModel(W.Game, f, &gone);
+    checks::CheckModel(W.Session.Game, f, &gone);
     if (!sameDeal.empty()) checks::CheckNothingReturns(Gone, gone, f);
     Gone = gone;
-    checks::CheckWindow(W, f);
-    Fresh.Check(W, f);
+    checks::CheckShell(W, f);
+    Fresh.Check(W.Session, f);
     CheckPresented(f);
     if (!f.Empty() && Failure.empty()) Failure = f.Text;
   }
@@ -298,7 +298,7 @@ class TMonkey {
       for (int y = 0; y < TableHeight; ++y) {
         const auto* a =
             reinterpret_cast<const uint32_t*>(shown->constScanLine(at.y() + y)) + at.x();
-        const uint32_t* b = W.TableSurface.Row(y);
+        const uint32_t* b = W.Session.TableSurface.Row(y);
         if (std::memcmp(a, b, TableWidth * sizeof(uint32_t)) == 0) continue;
         // Only the colour counts: the backing store need not keep alpha.
         for (int x = 0; x < TableWidth; ++x) stale += ((a[x] ^ b[x]) & 0xffffffu) != 0;
@@ -309,7 +309,7 @@ class TMonkey {
   }
 
   void Note(std::string e) {
-    const TGame& g = W.Game;
+    const TGame& g = W.Session.Game;
     e = std::to_string(C.Events + 1) + " " + e + "  [running " + std::to_string(g.Running) +
         ", holding " + (g.Dragging ? std::to_string(g.DragCard) : std::string("nothing")) +
         ", pending " + std::to_string(g.PendingCpuPlayer) + "]";
@@ -329,9 +329,10 @@ class TMonkey {
       // Behind every dialog: no round running, no card in hand, the bare
       // table or, for About, the idle one.
       checks::TFaults f;
-      checks::CheckModel(W.Game, f);
-      if (W.Game.Running || W.Game.Dragging) f.Add("a dialog opened with a round running");
-      Fresh.Check(W, f);
+      checks::CheckModel(W.Session.Game, f);
+      if (W.Session.Game.Running || W.Session.Game.Dragging)
+        f.Add("a dialog opened with a round running");
+      Fresh.Check(W.Session, f);
       if (!f.Empty() && Failure.empty()) Failure = "with " + Title(modal) + " open: " + f.Text;
     }
     // The question is mostly answered Ja, so that games run on to 100.
@@ -349,7 +350,7 @@ class TMonkey {
       case 0:
         // A tick arriving in the dialog's loop finds no round to move.
         ++C.TicksInModals;
-        W.CPUMoveTimerTimer();
+        W.Session.CPUMoveTimerTimer();
         return;
       case 1:
         ++C.KeysOnModals;

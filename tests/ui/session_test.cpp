@@ -12,8 +12,8 @@
 
 #include "display/layout.h"
 #include "platform/surface.h"
-#include "tests/fuzz/checks.h"
 #include "tests/ui/modal_answer.h"
+#include "tests/ui/shell_checks.h"
 #include "ui/mainwin.h"
 #include "ui/results.h"
 
@@ -33,12 +33,12 @@ TEST(Session, NewGameDragsARoundToItsEndAndExit) {
   // The computers move on this test's ticks only, so the session is the same
   // on every run and under valgrind's slowness.
   w.CPUMoveTimer->blockSignals(true);
-  checks::TPictureCheck fresh(w.Pictures);
+  checks::TPictureCheck fresh(w.Session.Pictures);
   auto check = [&](const char* when) {
     checks::TFaults f;
-    checks::CheckModel(w.Game, f);
-    checks::CheckWindow(w, f);
-    fresh.Check(w, f);
+    checks::CheckModel(w.Session.Game, f);
+    checks::CheckShell(w, f);
+    fresh.Check(w.Session, f);
     EXPECT_TRUE(f.Empty()) << when << ": " << f.Text;
   };
 
@@ -50,8 +50,8 @@ TEST(Session, NewGameDragsARoundToItsEndAndExit) {
     if (!modal || !modal->isVisible()) return;
     dialogs << modal->windowTitle();
     checks::TFaults f;
-    checks::CheckModel(w.Game, f);
-    fresh.Check(w, f);
+    checks::CheckModel(w.Session.Game, f);
+    fresh.Check(w.Session, f);
     EXPECT_TRUE(f.Empty()) << "behind " << modal->windowTitle().toStdString() << ": " << f.Text;
     if (qobject_cast<QMessageBox*>(modal)) {
       ClickButton(modal, "&Nein");
@@ -63,7 +63,7 @@ TEST(Session, NewGameDragsARoundToItsEndAndExit) {
 
   QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
   QTest::keyClick(&w, Qt::Key_F2);
-  ASSERT_TRUE(w.Game.Running);
+  ASSERT_TRUE(w.Session.Game.Running);
   check("dealt");
 
   // Carried over the table and dropped in the top band: it goes back.
@@ -75,8 +75,8 @@ TEST(Session, NewGameDragsARoundToItsEndAndExit) {
   check("sent back");
 
   int ticks = 0;
-  while (w.Game.Rounds == 0 && ticks < 5000) {
-    const TGame& g = w.Game;
+  while (w.Session.Game.Rounds == 0 && ticks < 5000) {
+    const TGame& g = w.Session.Game;
     uint16_t slot = NoSlot;
     for (uint16_t s = StockSlot; s <= Row3Slot; ++s)
       if (g.Fits(g.OfferedCard(1, s))) slot = s;
@@ -87,7 +87,7 @@ TEST(Session, NewGameDragsARoundToItsEndAndExit) {
       const QPoint drop(PilePos[pile].x + GripX + 7, PilePos[pile].y + GripY - 9);
       QTest::mousePress(w.Table, Qt::LeftButton, {}, Grip(slot));
       QTest::mouseMove(w.Table, QPoint(400, 300));
-      w.CPUMoveTimerTimer();  // deferred until the next move
+      w.Session.CPUMoveTimerTimer();  // deferred until the next move
       ++ticks;
       // The deferred move may have taken the pile, or ended the round and
       // with it the drag; the release then lays nothing.
@@ -96,18 +96,18 @@ TEST(Session, NewGameDragsARoundToItsEndAndExit) {
     } else if (ticks % 7 == 0) {
       QTest::mouseClick(w.Table, Qt::RightButton, {}, QPoint(30, 30));
     }
-    w.CPUMoveTimerTimer();
+    w.Session.CPUMoveTimerTimer();
     ++ticks;
     if (ticks % 50 == 0) check("in play");
   }
-  ASSERT_EQ(w.Game.Rounds, 1) << "no round ended in " << ticks << " ticks";
-  EXPECT_GT(w.Game.Players[1].CardsPlayed, 0);
+  ASSERT_EQ(w.Session.Game.Rounds, 1) << "no round ended in " << ticks << " ticks";
+  EXPECT_GT(w.Session.Game.Players[1].CardsPlayed, 0);
   ASSERT_EQ(dialogs.size(), 2);
   EXPECT_EQ(dialogs[0], "Results");
-  EXPECT_FALSE(w.Game.Running);
+  EXPECT_FALSE(w.Session.Game.Running);
   check("game declined");
 
-  w.Exit1->trigger();
+  w.Item(TMenuId::Exit1)->trigger();
   EXPECT_FALSE(w.isVisible());
 }
 
