@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and looks at what a desktop reads
 # there: the program, the desktop entry that starts it and names its icon,
-# the icon at each size in the hicolor theme, and the AppStream metadata.
+# the icon at each size in the hicolor theme, the AppStream metadata and the
+# manual page.
 #   check_install.sh CMAKE BUILD_DIR SCRATCH APP_ID "SIZES"       the tree
 #   check_install.sh --validate SCRATCH APP_ID       the desktop's own validators
 set -u
@@ -33,6 +34,9 @@ rm -rf "$scratch"
 share=$scratch/usr/share
 
 [ -x "$scratch/usr/bin/quorvane" ] || fail "no program in bin"
+# /usr/games and the Debian documents are the package's alone.
+[ ! -e "$scratch/usr/games" ] || fail "a plain install put something in games/"
+[ ! -e "$share/doc/quorvane" ] || fail "a plain install put the Debian documents in doc/"
 desktop=$share/applications/$id.desktop
 [ -f "$desktop" ] || fail "no desktop entry $id.desktop"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
@@ -57,4 +61,7 @@ metainfo=$share/metainfo/$id.metainfo.xml
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
+man=$share/man/man6/quorvane.6.gz
+[ -f "$man" ] || fail "no manual page in section 6"
+gzip -dc "$man" | grep -q '^\.TH QUORVANE 6 ' || fail "the manual page is not a section 6 page"
 echo "install tree complete in $scratch"

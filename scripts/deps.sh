@@ -6,10 +6,10 @@ set -euo pipefail
 build=(cmake make g++ qt6-base-dev fonts-dejavu-core fonts-liberation2)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
-  test) want=("${build[@]}" libgtest-dev libgmock-dev xvfb xdotool x11-utils desktop-file-utils appstream valgrind) ;;
+  test) want=("${build[@]}" libgtest-dev libgmock-dev xvfb xdotool x11-utils desktop-file-utils appstream valgrind lintian) ;;
   bench) want=("${build[@]}" libbenchmark-dev xvfb xdotool x11-utils dbus-daemon libxcb1-dev valgrind) ;;
-  # The Debian package, its validators, and a trial install started under Xvfb.
-  package) want=("${build[@]}" dpkg-dev file desktop-file-utils appstream xvfb xdotool x11-utils) ;;
+  # The Debian package, its checker and validators, and a trial install under Xvfb.
+  package) want=("${build[@]}" dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils) ;;
   *) echo "usage: $0 run|test|bench|package" >&2; exit 2 ;;
 esac
 

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Build the Debian package: build/package/quorvane_VERSION_ARCH.deb.
-#   scripts/package.sh          build it and list what it holds and needs
+# Build the Debian package, build/package/quorvane_VERSION_ARCH.deb, and
+# judge it with lintian (packaging/check_package.sh).
+#   scripts/package.sh          build it, list what it holds and needs, check it
 #   scripts/package.sh --try    then install it with apt, start the installed
 #                               game under Xvfb, deal a round, and remove the
 #                               package again
+# The maintainer named in the package is a build setting, kept in
+# build/package: QUORVANE_MAINTAINER="Name <address>" scripts/package.sh.
+# Until one is given, the package names a placeholder that cannot receive
+# mail and is not ready to publish.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 try=0
@@ -14,15 +19,27 @@ case "${1:-}" in
 esac
 
 scripts/deps.sh package
-cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
+maintainer=()
+[ -n "${QUORVANE_MAINTAINER:-}" ] && maintainer=("-DQUORVANE_MAINTAINER=$QUORVANE_MAINTAINER")
+cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF "${maintainer[@]}" >/dev/null
 cmake --build build/package -j"$(nproc)"
 rm -f build/package/quorvane_*.deb
 (cd build/package && cpack -G DEB >/dev/null)
 deb=$(ls build/package/quorvane_*.deb)
 echo "== $deb"
-dpkg-deb --field "$deb" Package Version Architecture Depends Recommends
+dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends Recommends
 dpkg-deb --contents "$deb" | awk '{print $NF}' | grep -v '/$'
-[ "$try" -eq 1 ] || exit 0
+placeholder=$(sed -n 's/^QUORVANE_PLACEHOLDER_MAINTAINER:INTERNAL=//p' build/package/CMakeCache.txt)
+packaging/check_package.sh "$deb" "$placeholder"
+not_ready() {
+  [ "$(dpkg-deb --field "$deb" Maintainer)" = "$placeholder" ] || return 0
+  echo "NOT READY TO PUBLISH: the maintainer is the placeholder $placeholder;"
+  echo "  rebuild with QUORVANE_MAINTAINER=\"Name <address>\" $0"
+}
+if [ "$try" -eq 0 ]; then
+  not_ready
+  exit 0
+fi
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -44,14 +61,18 @@ trap cleanup EXIT
 echo "== installing with apt"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$deb" >/dev/null
 
-installed=$(command -v quorvane) || { echo "FAIL: no quorvane on PATH" >&2; exit 1; }
+desktop=/usr/share/applications/io.github.quorvane.Quorvane.desktop
+[ -f "$desktop" ] || { echo "FAIL: $desktop not installed" >&2; exit 1; }
+installed=$(sed -n 's/^Exec=//p' "$desktop")
+[ "$installed" = /usr/games/quorvane ] && [ -x "$installed" ] ||
+  { echo "FAIL: the desktop entry starts $installed, not an installed /usr/games/quorvane" >&2; exit 1; }
 echo "installed: $installed"
-for f in /usr/share/applications/io.github.quorvane.Quorvane.desktop \
-  /usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml \
+for f in /usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml \
+  /usr/share/man/man6/quorvane.6.gz /usr/share/doc/quorvane/{copyright,changelog.gz} \
   /usr/share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/io.github.quorvane.Quorvane.png; do
   [ -f "$f" ] || { echo "FAIL: $f not installed" >&2; exit 1; }
 done
-desktop-file-validate /usr/share/applications/io.github.quorvane.Quorvane.desktop
+desktop-file-validate "$desktop"
 appstreamcli validate --no-net /usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml
 
 for n in $(seq 150 199); do
@@ -61,9 +82,9 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-# Started as the desktop entry starts it, from PATH, with nothing of the
-# build tree around.
-(cd / && env -u QT_QPA_PLATFORM -u LD_LIBRARY_PATH quorvane) &
+# Started as the desktop entry starts it, with nothing of the build tree
+# around.
+(cd / && env -u QT_QPA_PLATFORM -u LD_LIBRARY_PATH "$installed") &
 game=$!
 win=$(timeout 20 xdotool search --sync --name '^Quorvane for Windows$' | head -n 1)
 [ -n "$win" ] || { echo "FAIL: the installed game opened no window" >&2; exit 1; }
@@ -73,3 +94,4 @@ xdotool windowfocus --sync "$win" key F2
 sleep 0.5
 kill -0 "$game" || { echo "FAIL: the game died after New Game" >&2; exit 1; }
 echo "the installed game runs"
+not_ready
