@@ -169,15 +169,23 @@ bool TGame::TableIsDead() const {
   uint64_t wanted = OneBits;
   for (uint16_t pile = 1; pile <= PileSlots; ++pile)
     if (Piles[pile] != ClosedPile) wanted |= CardBit(Piles[pile] + 1u);
+  // The cards on show first, as they are the likeliest to fit and most ticks
+  // need look no further. A reserve card under the top stays out of reach,
+  // since the top itself fits nowhere.
   for (uint16_t p = 1; p <= LastPlayer; ++p) {
     const TPlayer& player = Players[p];
-    // Every card of a stock comes up in time: turns show every third place
-    // and each reshuffle can bring any card to the first. A reserve card under
-    // the top stays out of reach, since the top itself fits nowhere.
-    uint64_t live = CardBit(OfferedCard(p, ReserveSlot));
-    for (uint16_t i = 1; i <= player.StockCount; ++i) live |= CardBit(player.Stock[i]);
-    for (uint16_t k = 1; k <= 3; ++k) live |= CardBit(player.Row[k]);
-    if (live & wanted) return false;
+    const uint64_t shown = CardBit(OfferedCard(p, StockSlot)) |
+                           CardBit(OfferedCard(p, ReserveSlot)) | CardBit(player.Row[1]) |
+                           CardBit(player.Row[2]) | CardBit(player.Row[3]);
+    if (shown & wanted) return false;
+  }
+  // Every stock card comes up in time: turns show every third place, and each
+  // reshuffle can bring any card to the first.
+  for (uint16_t p = 1; p <= LastPlayer; ++p) {
+    const TPlayer& player = Players[p];
+    uint64_t stock = 0;
+    for (uint16_t i = 1; i <= player.StockCount; ++i) stock |= CardBit(player.Stock[i]);
+    if (stock & wanted) return false;
   }
   return true;
 }
