@@ -45,8 +45,12 @@ Module.page = (function () {
   // Device pixels per table pixel: the nearest whole number to the device
   // pixel ratio (browser zoom included), at least one. The canvas's CSS size
   // follows from it, so the table is never resampled by a fraction.
+  var shownRatio = 0;
+  var ratioQuery = null;
   function fit() {
     var ratio = window.devicePixelRatio || 1;
+    if (ratio === shownRatio) return;
+    shownRatio = ratio;
     var k = Math.max(1, Math.round(ratio));
     if (canvas.width !== W * k) {
       canvas.width = W * k;
@@ -57,9 +61,13 @@ Module.page = (function () {
     canvas.style.height = H * k / ratio + 'px';
     ctx.imageSmoothingEnabled = false;
     ctx.drawImage(table, 0, 0, W * k, H * k);
-    // Fires once when the ratio leaves this value (another screen, zoom).
-    matchMedia('(resolution: ' + ratio + 'dppx)').addEventListener('change', fit, { once: true });
+    // The ratio changes with the screen the window is on and with zoom;
+    // zoom also resizes the viewport, which some browsers report first.
+    if (ratioQuery) ratioQuery.removeEventListener('change', fit);
+    ratioQuery = matchMedia('(resolution: ' + ratio + 'dppx)');
+    ratioQuery.addEventListener('change', fit);
   }
+  window.addEventListener('resize', fit);
 
   function tablePoint(e) {
     var r = canvas.getBoundingClientRect();
