@@ -1,8 +1,10 @@
 #include "platform/forms.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -11,6 +13,8 @@
 #include <QStringList>
 #include <QWindow>
 #include <utility>
+
+#include "platform/x11_frame.h"
 
 namespace {
 
@@ -23,6 +27,95 @@ void RunBeforeModalHook() {
   if (BeforeModalHook()) BeforeModalHook()();
 }
 
+// Which title bar a top-level window asks the window manager for.
+X11::TFrameKind FrameKind(const QWidget& window) {
+  return window.windowType() == Qt::Dialog ? X11::TFrameKind::Dialog : X11::TFrameKind::Main;
+}
+
+QMargins InLogicalPixels(const QMargins& device, const QWidget& window) {
+  const qreal ratio = window.devicePixelRatioF();
+  return QMargins(qRound(device.left() / ratio), qRound(device.top() / ratio),
+                  qRound(device.right() / ratio), qRound(device.bottom() / ratio));
+}
+
+// The frame the window manager puts around the window. On X11 the manager is
+// asked, also before the window is first shown, so that a window can be
+// placed by its outer frame before it appears. Elsewhere Qt knows the frame
+// once the window has been shown; a form never shown yet is foreseen from
+// `like`.
+QMargins FrameMargins(QWidget& window, const QWidget* like) {
+  if (X11::Running()) {
+    X11::SetFrameHints(window, FrameKind(window));
+    if (const std::optional<QMargins> device = X11::FrameExtents(window))
+      return InLogicalPixels(*device, window);
+  }
+  QMargins frame;
+  if (window.windowHandle()) frame = window.windowHandle()->frameMargins();
+  if (frame.isNull() && like && like->windowHandle()) frame = like->windowHandle()->frameMargins();
+  return frame;
+}
+
+// Watches a game window for what the window manager does to it regardless of
+// the hints: some managers still offer maximising or full screen (openbox
+// offers both, and minimising on dialogs, whatever the hints say). A window of
+// fixed size has no use for either, and a dialog minimised takes its owner
+// with it, leaving a player without a taskbar nothing to bring back; each is
+// undone as soon as it is reported. It also repeats the title bar's hints just
+// before the window is mapped, in case Qt has rewritten them since.
+class TWindowGuard : public QObject {
+ public:
+  explicit TWindowGuard(QWidget& window) : QObject(&window), Window(window) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &Window) return false;
+    if (event->type() == QEvent::Show && !event->spontaneous() && X11::Running()) {
+      X11::SetFrameHints(Window, FrameKind(Window));
+      // Qt activates a modal dialog itself; the main window should take the
+      // keyboard too, also where no manager gives it the focus. Asked before
+      // the map, Qt activates the window as soon as it is mapped.
+      if (FrameKind(Window) == X11::TFrameKind::Main) Window.activateWindow();
+    }
+    if (event->type() == QEvent::WindowStateChange) {
+      Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
+      if (FrameKind(Window) == X11::TFrameKind::Dialog) refused |= Qt::WindowMinimized;
+      if (Window.windowState() & refused)
+        QMetaObject::invokeMethod(
+            this,
+            [this, refused] {
+              const bool wasMinimized = Window.windowState() & Qt::WindowMinimized;
+              Window.setWindowState(Window.windowState() & ~refused);
+              if (wasMinimized) Window.activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& Window;
+};
+
+// The question box, placed like the forms: centred over its owner by the
+// outer frames, once its size is final (QMessageBox sets it while it shows,
+// still before the map).
+class TQuestionBox : public QMessageBox {
+ public:
+  TQuestionBox(const QString& text, QWidget* parent)
+      : QMessageBox(QMessageBox::Question, QString::fromUtf8("Bestätigen"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent) {
+    new TWindowGuard(*this);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (parentWidget() && !event->spontaneous()) CentreOver(*this, *parentWidget()->window());
+  }
+};
+
 }  // namespace
 
 QSize ScreenSize() {
@@ -34,28 +127,49 @@ void PrepareMainWindow(QWidget& window) {
   window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                         Qt::WindowCloseButtonHint);
+  new TWindowGuard(window);
 }
 
 void CentreOnScreen(QWidget& window) {
-  const QSize screen = ScreenSize();
-  // Before the window is mapped its frame is not known; the size it will
-  // have is the client area plus the menu bar.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // The size it will have: the client area plus the menu bar.
   window.adjustSize();
   const TRect frame = OuterFrame(window);
-  MoveFrameTo(window, {(screen.width() - frame.Width) / 2, (screen.height() - frame.Height) / 2});
+  const QRect whole = screen->geometry();
+  MoveFrameTo(window, CentredOnScreen({whole.x(), whole.y(), whole.width(), whole.height()},
+                                      {frame.Width, frame.Height}));
 }
 
 TRect OuterFrame(const QWidget& window, const QWidget* like) {
-  // A form that has never been shown has no frame yet; the window manager
-  // gives it the same decorations as `like`.
-  QMargins frame;
-  if (window.windowHandle()) frame = window.windowHandle()->frameMargins();
-  if (frame.isNull() && like && like->windowHandle()) frame = like->windowHandle()->frameMargins();
-  const QRect outer = QRect(window.pos(), window.size().grownBy(frame));
+  // Asking for the frame may create the native window and give the manager
+  // its hints, which the window would do anyway when shown; nothing the
+  // caller sees changes.
+  QWidget& asked = const_cast<QWidget&>(window);
+  const QMargins frame = FrameMargins(asked, like);
+  QPoint client = window.geometry().topLeft();
+  if (window.isVisible())
+    if (const std::optional<QPoint> device = X11::ClientOrigin(window))
+      client = QPoint(qRound(device->x() / window.devicePixelRatioF()),
+                      qRound(device->y() / window.devicePixelRatioF()));
+  const QRect outer(client - QPoint(frame.left(), frame.top()), window.size().grownBy(frame));
   return {outer.left(), outer.top(), outer.width(), outer.height()};
 }
 
-void MoveFrameTo(QWidget& window, TPoint at) { window.move(at.X, at.Y); }
+void MoveFrameTo(QWidget& window, TPoint at) {
+  if (!X11::Running()) {
+    window.move(at.X, at.Y);
+    return;
+  }
+  // Qt places the frame itself only when the frame was known at the time it
+  // set the position, which is never so before the first map: the window
+  // would go where its frame should and the frame would hang over. Placing
+  // the client area inside the frame asked of the manager, with the position
+  // given as the client's (static gravity), puts the frame at `at` whatever
+  // the manager draws.
+  const QMargins frame = FrameMargins(window, nullptr);
+  window.setGeometry(QRect(QPoint(at.X + frame.left(), at.Y + frame.top()), window.size()));
+}
 
 void CentreOver(QWidget& form, const QWidget& owner) {
   const TRect frame = OuterFrame(form, &owner);
@@ -71,8 +185,7 @@ int ShowModal(QDialog& form) {
 
 int MessageDlg(QWidget* parent, const QString& text) {
   RunBeforeModalHook();
-  QMessageBox box(QMessageBox::Question, QString::fromUtf8("Bestätigen"), text,
-                  QMessageBox::Yes | QMessageBox::No, parent);
+  TQuestionBox box(text, parent);
   box.button(QMessageBox::Yes)->setText("&Ja");
   box.button(QMessageBox::No)->setText("&Nein");
   box.setDefaultButton(QMessageBox::Yes);
@@ -125,9 +238,24 @@ TForm::TForm(QWidget* parent, const QString& caption, int clientWidth, int clien
   setWindowTitle(caption);
   setFixedSize(clientWidth, clientHeight);
   setFont(PlatformFont("MS Sans Serif", 11));
+  new TWindowGuard(*this);
 }
 
 void TForm::reject() {}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  // A window manager that still offers to close a form (openbox always does,
+  // and Alt+F4 reaches every manager) closes it as the form's own button
+  // does, so that whatever the button sets in motion still happens. Each form
+  // has one button, its default.
+  if (isVisible())
+    for (QPushButton* button : findChildren<QPushButton*>())
+      if (button->isDefault()) {
+        button->click();
+        break;
+      }
+  event->setAccepted(!isVisible());
+}
 
 QLabel* TForm::NewLabel(QWidget* parent, const QString& name, int x, int y, const QString& text) {
   auto* label = new QLabel(parent);

@@ -8,6 +8,7 @@
 
 #include "platform/place.h"
 
+class QCloseEvent;
 class QLabel;
 class QPixmap;
 class QPushButton;
@@ -20,10 +21,13 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 QSize ScreenSize();
 
 // The main window's frame: a title bar with the system menu, close and
-// minimise, and a client area that keeps its size.
+// minimise, and a client area that keeps its size. Where a window manager
+// maximises it or makes it fill the screen anyway, that is undone; shown, it
+// takes the keyboard.
 void PrepareMainWindow(QWidget& window);
 
-// Centre the main window's outer frame on the whole screen.
+// Centre the main window's outer frame on the whole screen, before it is
+// shown; a window larger than the screen keeps its top-left corner on it.
 void CentreOnScreen(QWidget& window);
 
 // A window's outer frame in screen pixels. A form never shown yet has no
@@ -53,16 +57,20 @@ int MessageDlg(QWidget* parent, const QString& text);
 QFont PlatformFont(const QString& family, int pixelSize, bool bold = false);
 
 // A dialog form: fixed client size, a title bar without buttons, the form
-// font. Neither Esc nor the window manager closes it; only its own buttons do.
+// font. Esc does nothing; a close request from the window manager presses the
+// form's default button, the one button each form has.
 class TForm : public QDialog {
   Q_OBJECT
 
  public:
   TForm(QWidget* parent, const QString& caption, int clientWidth, int clientHeight);
 
+  // Esc: nothing.
   void reject() override;
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
+
   // A label at (x, y) that fits its text; with no font it takes its parent's.
   static QLabel* NewLabel(QWidget* parent, const QString& name, int x, int y, const QString& text);
   static QLabel* NewLabel(QWidget* parent, const QString& name, int x, int y, const QString& text,

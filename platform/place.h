@@ -29,3 +29,11 @@ constexpr TPoint CentredOver(TRect owner, TSize form) {
   return {owner.Left + (owner.Width - form.Width) / 2,
           owner.Top + (owner.Height - form.Height) / 2};
 }
+
+// A window's outer frame centred on the screen. One larger than the screen
+// keeps its top-left corner on it, where its title bar can be reached.
+constexpr TPoint CentredOnScreen(TRect screen, TSize window) {
+  const TPoint centred = CentredOver(screen, window);
+  return {centred.X < screen.Left ? screen.Left : centred.X,
+          centred.Y < screen.Top ? screen.Top : centred.Y};
+}

@@ -1,5 +1,5 @@
 // Reads the X screen back for the window tests.
-//   xprobe shot FILE.png     save the whole screen
+//   xprobe shot FILE.png [X Y W H]   save the whole screen, or a rectangle
 //   xprobe card X Y          print the card index (1..41, 0 for an empty
 //                            place, -1 unknown) of the 45 x 60 sprite whose
 //                            top-left corner is at screen (X, Y)
@@ -43,6 +43,10 @@ int IdentifyCard(const QImage& screen, int x, int y) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc == 3 && !std::strcmp(argv[1], "shot")) return Screen().save(argv[2]) ? 0 : 1;
+  if (argc == 7 && !std::strcmp(argv[1], "shot")) {
+    const QRect r(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    return Screen().copy(r).save(argv[2]) ? 0 : 1;
+  }
   if (argc == 4 && !std::strcmp(argv[1], "card")) {
     std::printf("%d\n", IdentifyCard(Screen(), std::atoi(argv[2]), std::atoi(argv[3])));
     return 0;
@@ -52,6 +56,6 @@ int main(int argc, char** argv) {
     const QImage before = QImage(argv[6]).convertToFormat(QImage::Format_RGB32).copy(r);
     return Screen().copy(r) == before ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: xprobe shot FILE | card X Y | same X Y W H FILE\n");
+  std::fprintf(stderr, "usage: xprobe shot FILE [X Y W H] | card X Y | same X Y W H FILE\n");
   return 2;
 }
