@@ -180,7 +180,7 @@ class TFuzzFrontEnd : public TFrontEnd {
 // seed, and so does the stream of events.
 class TFuzzDriver {
  public:
-  TFuzzDriver(uint32_t seed, TRandom& choices) : F(choices), S(F, seed), A(choices) {
+  TFuzzDriver(uint32_t seed, TRandom& choices) : F(choices), S(F, seed, Pictures()), A(choices) {
     F.S = &S;
     F.Fresh = &Fresh;
     // Start-up paints the table as the window first shows.
@@ -209,6 +209,13 @@ class TFuzzDriver {
 
  private:
   enum TKind { Press, Move, Release, Tick, About, Stop, NewGame, Level, Exit };
+
+  // Drawing the pictures costs more than a short libFuzzer input's whole
+  // game; every session gets a copy of one drawing.
+  static TPictures Pictures() {
+    static const TPictures pictures = MakePictures();
+    return pictures;
+  }
 
   uint32_t Pick(uint32_t n) { return A.Pick(n); }
   bool Chance(uint32_t percent) { return A.Chance(percent); }
