@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
+# The browser page and the WebAssembly half of its tests, which ctest runs.
+scripts/web_build.sh --tests
 
 run_suite() {
   local dir=$1
