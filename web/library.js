@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
   js_stop_clock: function () {
     Module.page.stopClock();
   },
+  // rgba: w x h canvas pixels, packed, for the canvas at (x, y).
   js_present: function (rgba, x, y, w, h) {
     Module.page.present(rgba, x, y, w, h);
   },

@@ -39,13 +39,10 @@ uint32_t ToCanvas(uint32_t argb) {
   return (argb & 0xff00ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16);
 }
 
-void ToCanvas(const TBitmap& from, std::vector<uint32_t>& to, int x, int y, int w, int h) {
-  for (int row = y; row < y + h; ++row) {
-    const uint32_t* s = from.Row(row) + x;
-    uint32_t* d = to.data() + static_cast<size_t>(row) * static_cast<size_t>(from.Width()) +
-                  static_cast<size_t>(x);
-    for (int i = 0; i < w; ++i) d[i] = ToCanvas(s[i]);
-  }
+std::vector<uint32_t> ToCanvas(const TBitmap& from) {
+  std::vector<uint32_t> to(static_cast<size_t>(from.Width()) * static_cast<size_t>(from.Height()));
+  for (size_t i = 0; i < to.size(); ++i) to[i] = ToCanvas(from.Data()[i]);
+  return to;
 }
 
 std::string Lines(std::initializer_list<const std::string*> texts) {
@@ -69,11 +66,28 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
     DamageW = x1 - DamageX, DamageH = y1 - DamageY;
   }
 
+  // The changed rectangle goes to the canvas at Scale device pixels per
+  // table pixel, packed and already scaled, so the page only puts it there.
   void Present() {
     if (DamageW == 0 || !Session) return;
-    ToCanvas(Session->TableSurface, Shown, DamageX, DamageY, DamageW, DamageH);
-    js_present(reinterpret_cast<const uint8_t*>(Shown.data()), DamageX, DamageY, DamageW, DamageH);
+    const int k = Scale;
+    Packed.resize(static_cast<size_t>(DamageW * k) * static_cast<size_t>(DamageH * k));
+    uint32_t* d = Packed.data();
+    for (int row = DamageY; row < DamageY + DamageH; ++row) {
+      const uint32_t* s = Session->TableSurface.Row(row) + DamageX;
+      uint32_t* first = d;
+      for (int i = 0; i < DamageW; ++i, d += k) std::fill_n(d, k, ToCanvas(s[i]));
+      for (int copy = 1; copy < k; ++copy, d += DamageW * k) std::copy_n(first, DamageW * k, d);
+    }
+    js_present(reinterpret_cast<const uint8_t*>(Packed.data()), DamageX * k, DamageY * k, DamageW * k,
+               DamageH * k);
     DamageW = DamageH = 0;
+  }
+
+  void SetScale(int k) {
+    Scale = std::clamp(k, 1, 8);
+    Changed(0, 0, TableWidth, TableHeight);
+    Present();
   }
 
   void MenuItemChanged(TMenuId item, bool enabled, bool checked) override {
@@ -117,10 +131,11 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   void Quit() override { js_quit(); }
 
   std::unique_ptr<TSession> Session;
-  std::vector<uint32_t> Shown = std::vector<uint32_t>(size_t{TableWidth} * TableHeight);
 
  private:
   int DamageX = 0, DamageY = 0, DamageW = 0, DamageH = 0;
+  int Scale = 1;
+  std::vector<uint32_t> Packed;
 };
 
 TWebFrontEnd Front;
@@ -149,12 +164,16 @@ TButton Button(int b) {
 // by presenting what changed, after any dialog it opened has closed.
 extern "C" {
 
+// The table is drawn here and reaches the canvas with the first qv_scale.
 EMSCRIPTEN_KEEPALIVE void qv_start() {
   Front.Session = std::make_unique<TSession>(Front, TMtRandom::SeedFromTimeOfDay());
   S().TableSurface.Listener = &Front;
   S().FormPaint();
-  Front.Present();
 }
+
+// Device pixels per table pixel, a whole number; the whole table is
+// presented again at the new scale.
+EMSCRIPTEN_KEEPALIVE void qv_scale(int k) { Front.SetScale(k); }
 
 // The menu bar as the menus show it: [{id, parent, caption, keys, shown,
 // checkable, enabled, checked}], in MenuTree's order.
@@ -220,17 +239,14 @@ EMSCRIPTEN_KEEPALIVE void qv_tick() {
 
 // The window icon as canvas pixels, size x size.
 EMSCRIPTEN_KEEPALIVE const uint8_t* qv_icon(int size) {
-  const TBitmap icon = MakeIcon(size);
-  IconPixels.assign(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
-  for (size_t i = 0; i < IconPixels.size(); ++i) IconPixels[i] = ToCanvas(icon.Data()[i]);
+  IconPixels = ToCanvas(MakeIcon(size));
   return reinterpret_cast<const uint8_t*>(IconPixels.data());
 }
 
 // For the tests: the table bitmap as it is now, converted afresh rather than
 // taken from what was presented, so a change the page missed shows up.
 EMSCRIPTEN_KEEPALIVE const uint8_t* qv_table_rgba() {
-  Snapshot.assign(size_t{TableWidth} * TableHeight, 0);
-  ToCanvas(S().TableSurface, Snapshot, 0, 0, TableWidth, TableHeight);
+  Snapshot = ToCanvas(S().TableSurface);
   return reinterpret_cast<const uint8_t*>(Snapshot.data());
 }
 

@@ -10,13 +10,6 @@ Module.page = (function () {
   var bar = doc.getElementById('menubar');
   var canvas = doc.getElementById('table');
   var ctx = canvas.getContext('2d', { alpha: false });
-  // The table as the game drew it, one canvas pixel per table pixel; the
-  // visible canvas shows it scaled by a whole number.
-  var table = doc.createElement('canvas');
-  table.width = W;
-  table.height = H;
-  var tableCtx = table.getContext('2d', { alpha: false });
-  var scale = 1;
   var C = null;        // the game's exports, once the wasm is ready
   var modal = null;    // the open dialog: while one is, nothing calls into the game
   var ended = false;   // after Exit nothing does
@@ -33,9 +26,7 @@ Module.page = (function () {
 
   function present(rgba, x, y, w, h) {
     // A fresh view each time: growing wasm memory would detach an old one.
-    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, W * H * 4), W, H);
-    tableCtx.putImageData(image, 0, 0, x, y, w, h);
-    ctx.drawImage(table, x, y, w, h, x * scale, y * scale, w * scale, h * scale);
+    ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), x, y);
     if (!painted) {
       painted = true;
       performance.mark('quorvane-first-paint');
@@ -43,24 +34,25 @@ Module.page = (function () {
   }
 
   // Device pixels per table pixel: the nearest whole number to the device
-  // pixel ratio (browser zoom included), at least one. The canvas's CSS size
-  // follows from it, so the table is never resampled by a fraction.
+  // pixel ratio (browser zoom included), at least one. The game scales the
+  // pixels itself; the canvas's CSS size follows, so the browser does not
+  // resample the table at all. While a dialog is open the game cannot be
+  // called: the canvas keeps its pixels, scaled by the browser without
+  // smoothing, until the dialog closes.
   var shownRatio = 0;
   var ratioQuery = null;
+  var fitLater = false;
   function fit() {
     var ratio = window.devicePixelRatio || 1;
-    if (ratio === shownRatio) return;
+    if (ratio === shownRatio || ended) return;
+    if (!ready()) { fitLater = true; return; }
     shownRatio = ratio;
     var k = Math.max(1, Math.round(ratio));
-    if (canvas.width !== W * k) {
-      canvas.width = W * k;
-      canvas.height = H * k;
-    }
-    scale = k;
+    canvas.width = W * k;
+    canvas.height = H * k;
     canvas.style.width = W * k / ratio + 'px';
     canvas.style.height = H * k / ratio + 'px';
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(table, 0, 0, W * k, H * k);
+    C.scale(k);
     // The ratio changes with the screen the window is on and with zoom;
     // zoom also resizes the viewport, which some browsers report first.
     if (ratioQuery) ratioQuery.removeEventListener('change', fit);
@@ -427,6 +419,10 @@ Module.page = (function () {
     modal = null;
     // The game resumes here, and may open the next dialog at once.
     m.done(answer);
+    if (fitLater && ready()) {
+      fitLater = false;
+      fit();
+    }
   }
 
   Object.keys(dialogs).forEach(function (name) {
@@ -482,6 +478,7 @@ Module.page = (function () {
   Module.onRuntimeInitialized = function () {
     C = {
       start: Module._qv_start,
+      scale: Module._qv_scale,
       menuJson: Module._qv_menu_json,
       active: Module._qv_active,
       command: Module._qv_command,
@@ -492,8 +489,8 @@ Module.page = (function () {
       tick: Module._qv_tick,
       icon: Module._qv_icon,
     };
-    fit();
     C.start();
+    fit();
     buildMenus(JSON.parse(UTF8ToString(C.menuJson())));
     setTimeout(setIcon, 0);
   };

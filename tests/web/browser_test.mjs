@@ -375,8 +375,10 @@ try {
   step = 'scale';
   for (const [ratio, k] of [[2, 2], [1.5, 2], [1.25, 1], [3, 3], [1, 1]]) {
     await viewport(ratio);
-    await page.waitForFunction((w) => document.getElementById('table').width === w, { timeout: 5000 }, W * k)
-      .catch(() => check(false, `ratio ${ratio}: the canvas was not resized`));
+    await page.waitForFunction((w, css) => {
+      const c = document.getElementById('table');
+      return c.width === w && Math.abs(c.getBoundingClientRect().width - css) < 0.01;
+    }, { timeout: 5000 }, W * k, W * k / ratio).catch(() => check(false, `ratio ${ratio}: the canvas was not resized`));
     const r = await canvasMatches(`ratio ${ratio}`);
     check(r.k === k && Math.abs(r.cssWidth - W * k / ratio) < 0.01,
       `ratio ${ratio}: ${r.k} device pixels per table pixel (want ${k}), ${r.cssWidth} CSS px`);
@@ -423,6 +425,9 @@ try {
   });
   check(during.every((v, i) => v === after[i]), 'ticks during the dialog changed nothing');
   await shot('07-results');
+  // A ratio that changes under a dialog is taken up once the game can be
+  // called again.
+  await viewport(2);
   await page.keyboard.press('Escape');
   check(await openDialog() === 'results', 'Esc leaves Results open');
   await page.keyboard.press('Enter');
@@ -435,8 +440,11 @@ try {
   check(await openDialog() === null, 'Yes closes the question');
   s = await probe();
   check(s.running === 1 && s.rounds === 1 && await intervals() === 1, 'Yes deals the next round');
-  await canvasMatches('next round');
+  const next = await canvasMatches('next round');
+  check(next.k === 2, `the ratio changed under the dialogs is taken up after them: ${next.k}`);
   await shot('09-next-round');
+  await viewport(1);
+  await page.waitForFunction(() => document.getElementById('table').width === 612);
 
   // ---- the Score dialog: a game to 100 is a dozen rounds, so the page
   // shows it here with sample texts the way the game hands them over.

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The browser page's figures: page weight (plain and gzip), time to the
+# first table paint beside a bare canvas page, CPU over 10 s with no game and
+# during a level-10 game, and one drag step. Builds the page first.
+# Usage: scripts/web_bench.sh [RUNS]   (first-paint runs per page, default 9)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh web
+scripts/web_build.sh --tests >/dev/null
+echo "$(date -u '+%a %d %b %Y %H:%M UTC'), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$(chromium --version 2>/dev/null | head -1), emscripten $(em++ --version | head -1 | grep -o '[0-9.]*' | head -1)"
+echo
+echo "| file | plain | gzip -9 |"
+echo "| --- | ---: | ---: |"
+total=0 ztotal=0
+for f in index.html quorvane.js quorvane.wasm; do
+  plain=$(stat -c %s "build/web/page/$f") zipped=$(gzip -9c "build/web/page/$f" | wc -c)
+  total=$((total + plain)) ztotal=$((ztotal + zipped))
+  awk -v f="$f" -v p="$plain" -v z="$zipped" 'BEGIN { printf "| %s | %.1f KB | %.1f KB |\n", f, p / 1000, z / 1000 }'
+done
+awk -v p="$total" -v z="$ztotal" 'BEGIN { printf "| the page | %.1f KB | %.1f KB |\n\n", p / 1000, z / 1000 }'
+node tests/web/bench.mjs build/web/page "${1:-9}"

@@ -1,0 +1,154 @@
+// The page's figures in Chromium beside a bare canvas page: time to the
+// first table paint, CPU over 10 s idle and during a level-10 game, and the
+// cost of one drag step. scripts/web_bench.sh runs it and adds page weight.
+// Usage: node bench.mjs PAGE_DIR [RUNS]
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { serve } from './server.mjs';
+
+const [pageDir, runsArg = '9'] = process.argv.slice(2);
+const runs = Number(runsArg);
+const here = dirname(fileURLToPath(import.meta.url));
+const game = await serve(pageDir);
+const bare = await serve(here);
+const profile = mkdtempSync(join(tmpdir(), 'quorvane-bench-'));
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
+});
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// CPU seconds of Chromium's whole process tree, from /proc.
+function treeCpu(root) {
+  const parent = new Map();
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(pid), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
+    } catch { /* gone */ }
+  }
+  const inTree = (pid) => { for (let p = pid; p > 1; p = parent.get(p)?.ppid ?? 0) if (p === root) return true; return false; };
+  let ticks = 0;
+  for (const [pid, v] of parent) if (inTree(pid)) ticks += v.ticks;
+  return ticks / 100;
+}
+
+async function firstPaint(url) {
+  const times = [], fcps = [];
+  for (let i = 0; i < runs; i++) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setCacheEnabled(false);
+    await page.setViewport({ width: 800, height: 600 });
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
+    await sleep(200);
+    const r = await page.evaluate(() => ({
+      mark: performance.getEntriesByName('quorvane-first-paint')[0].startTime,
+      fcp: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
+    }));
+    times.push(r.mark);
+    fcps.push(r.fcp);
+    await context.close();
+  }
+  return { mark: median(times), fcp: median(fcps) };
+}
+
+// CPU over 10 s: the renderer's main thread (CDP TaskDuration) and the whole
+// browser's processes.
+async function cpuOver10s(page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const t0 = await task(), c0 = treeCpu(browser.process().pid);
+  await sleep(10000);
+  const t1 = await task(), c1 = treeCpu(browser.process().pid);
+  await cdp.detach();
+  return { mainThread: (t1 - t0) * 1000, browser: (c1 - c0) * 1000 };
+}
+
+try {
+  const paintGame = await firstPaint(`${game.url}/`);
+  const paintBare = await firstPaint(`${bare.url}/bare.html`);
+
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  const barePage = await browser.newPage();
+  await barePage.goto(`${bare.url}/bare.html`);
+  await barePage.close();
+  await page.goto(`${game.url}/`);
+  await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
+  await sleep(1000);
+  const idle = await cpuOver10s(page);
+
+  // The drag step: pointer moves through the page's own listener, with the
+  // card held; the floor is the page's two canvas calls for the same area.
+  await page.keyboard.press('F2');
+  const rect = await page.evaluate(() => { const b = document.getElementById('table').getBoundingClientRect(); return [b.left, b.top]; });
+  await page.mouse.move(rect[0] + 140, rect[1] + 40);
+  await page.mouse.down();
+  const drag = await page.evaluate((x0, y0) => {
+    const canvas = document.getElementById('table');
+    const steps = 4000;
+    const move = (i) => canvas.dispatchEvent(new PointerEvent('pointermove', {
+      pointerId: 1, pointerType: 'mouse', buttons: 1, button: -1, bubbles: true,
+      clientX: x0 + 140 + (i % 40) * 3, clientY: y0 + 200 + (i % 7) }));
+    for (let i = 0; i < 200; i++) move(i);
+    let t = performance.now();
+    for (let i = 0; i < steps; i++) move(i);
+    const step = (performance.now() - t) / steps;
+    // Floor: upload and scale one 48 x 67 rectangle, a step's usual damage.
+    const off = document.createElement('canvas'); off.width = 612; off.height = 413;
+    const offCtx = off.getContext('2d', { alpha: false }), ctx = canvas.getContext('2d');
+    const image = new ImageData(612, 413);
+    t = performance.now();
+    for (let i = 0; i < steps; i++) {
+      const x = 140 + (i % 40) * 3;
+      offCtx.putImageData(image, 0, 0, x, 200, 48, 67);
+      ctx.drawImage(off, x, 200, 48, 67, x, 200, 48, 67);
+    }
+    return { step: step * 1000, floor: (performance.now() - t) / steps * 1000 };
+  }, rect[0], rect[1]);
+  await page.mouse.up();
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F2');
+  await page.keyboard.up('Control');
+
+  // A level-10 game with the human idle, from 1 s after the deal.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('0');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('F2');
+  await sleep(1000);
+  const playing = await cpuOver10s(page);
+  const stillPlaying = await page.evaluate(() => !document.querySelector('dialog[open]'));
+  await page.close();
+
+  const bareIdlePage = await browser.newPage();
+  await bareIdlePage.goto(`${bare.url}/bare.html`);
+  await sleep(1000);
+  const bareIdle = await cpuOver10s(bareIdlePage);
+
+  const ms = (v) => `${v.toFixed(1)} ms`;
+  console.log(`| figure | the page | bare canvas page | ratio |`);
+  console.log(`| --- | ---: | ---: | ---: |`);
+  console.log(`| navigation to first table paint (median of ${runs}) | ${ms(paintGame.mark)} | ${ms(paintBare.mark)} | ${(paintGame.mark / paintBare.mark).toFixed(2)} |`);
+  console.log(`| navigation to first contentful paint | ${ms(paintGame.fcp)} | ${ms(paintBare.fcp)} | ${(paintGame.fcp / paintBare.fcp).toFixed(2)} |`);
+  console.log(`| main thread CPU over 10 s, no game | ${ms(idle.mainThread)} | ${ms(bareIdle.mainThread)} | |`);
+  console.log(`| Chromium's processes, CPU over 10 s, no game | ${ms(idle.browser)} | ${ms(bareIdle.browser)} | |`);
+  console.log(`| main thread CPU over 10 s, level 10, human idle${stillPlaying ? '' : ' (round ended)'} | ${ms(playing.mainThread)} | | |`);
+  console.log(`| Chromium's processes, CPU over 10 s, level 10 | ${ms(playing.browser)} | | |`);
+  console.log(`| one drag step, pointer event to canvas | ${(drag.step).toFixed(1)} µs | ${(drag.floor).toFixed(1)} µs (the step's two canvas calls alone) | ${(drag.step / drag.floor).toFixed(2)} |`);
+} finally {
+  await browser.close();
+  await game.close();
+  await bare.close();
+  rmSync(profile, { recursive: true, force: true });
+}
