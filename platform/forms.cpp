@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QWindow>
+#include <QtMath>
 #include <utility>
 
 #include "platform/x11_frame.h"
@@ -32,9 +33,13 @@ X11::TFrameKind FrameKind(const QWidget& window) {
   return window.windowType() == Qt::Dialog ? X11::TFrameKind::Dialog : X11::TFrameKind::Main;
 }
 
+// At a scale factor a frame's few device pixels are a fraction of a logical
+// one. The left and top are rounded up, so that a frame placed at a logical
+// position never starts left of it or above it: a window as wide as the
+// screen keeps its edge on the screen.
 QMargins InLogicalPixels(const QMargins& device, const QWidget& window) {
   const qreal ratio = window.devicePixelRatioF();
-  return QMargins(qRound(device.left() / ratio), qRound(device.top() / ratio),
+  return QMargins(qCeil(device.left() / ratio), qCeil(device.top() / ratio),
                   qRound(device.right() / ratio), qRound(device.bottom() / ratio));
 }
 
@@ -178,9 +183,18 @@ void CentreOver(QWidget& form, const QWidget& owner) {
 
 void SetBeforeModalHook(std::function<void()> hook) { BeforeModalHook() = std::move(hook); }
 
+// With no window manager nobody hands the keyboard back to the owner when a
+// modal closes; a manager does it anyway, and asking again is harmless.
+void ReturnKeyboard(const QWidget* owner) {
+  if (owner && X11::Running() && owner->window()->isVisible())
+    const_cast<QWidget*>(owner->window())->activateWindow();
+}
+
 int ShowModal(QDialog& form) {
   RunBeforeModalHook();
-  return form.exec();
+  const int result = form.exec();
+  ReturnKeyboard(form.parentWidget());
+  return result;
 }
 
 int MessageDlg(QWidget* parent, const QString& text) {
@@ -190,7 +204,9 @@ int MessageDlg(QWidget* parent, const QString& text) {
   box.button(QMessageBox::No)->setText("&Nein");
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes ? mrYes : mrNo;
+  const int answer = box.exec() == QMessageBox::Yes ? mrYes : mrNo;
+  ReturnKeyboard(parent);
+  return answer;
 }
 
 QFont PlatformFont(const QString& family, int pixelSize, bool bold) {

@@ -120,7 +120,12 @@ std::optional<QMargins> FrameExtents(QWidget& window) {
   if (!ManagerRunning(c)) return QMargins();
   const auto id = static_cast<xcb_window_t>(window.winId());
   const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
-  if (window.isVisible()) return ReadExtents(c, id, extents);
+  // Qt calls a window visible from just before it maps it; only the X
+  // server's map state says whether the manager has framed it yet.
+  TReply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
+  if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED)
+    return ReadExtents(c, id, extents);
 
   const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   if (!ManagerSupports(c, request)) return std::nullopt;

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Starts the real game under Xvfb and plays it through xdotool: the window's
-# size and place, dealing and stopping from the keyboard, and dragging cards.
-# Usage: window_test.sh QUORVANE XPROBE SCREENSHOT_DIR
+# Starts the real game under Xvfb, with no window manager or under a real one,
+# and plays it through xdotool: the window's size and place, dealing and
+# stopping from the keyboard, and dragging cards.
+# Usage: window_test.sh QUORVANE XPROBE SCREENSHOT_DIR [none|openbox|xfwm4]
 set -u
-game=$1 probe=$2 shots=$3
+game=$1 probe=$2 shots=$3 manager=${4:-none}
 mkdir -p "$shots"
+
+fail() {
+  echo "FAIL under $manager: $*"
+  "$probe" shot "$shots/failure-window.png"
+  exit 1
+}
 
 source "$(dirname "$0")/xvfb_server.sh"
 start_xvfb 1280x1024x24
-
-fail() {
-  echo "FAIL: $*"
-  "$probe" shot "$shots/failure.png"
-  exit 1
-}
+start_wm "$manager"
 
 "$game" &
 game_pid=$!
@@ -21,9 +23,9 @@ find_window
 menubar=$((HEIGHT - 413))
 [ "$WIDTH" -eq 612 ] || fail "window width $WIDTH, not 612"
 [ "$menubar" -gt 10 ] && [ "$menubar" -lt 60 ] || fail "client height is not 413 ($HEIGHT in all)"
-# No window manager runs here, so the outer frame is the window itself.
-[ "$X" -eq $(((1280 - WIDTH) / 2)) ] && [ "$Y" -eq $(((1024 - HEIGHT) / 2)) ] ||
-  fail "window at $X,$Y is not centred"
+frame_of "$win"
+[ "$FX" -eq $(((1280 - FW) / 2)) ] && [ "$FY" -eq $(((1024 - FH) / 2)) ] ||
+  fail "the frame at $FX,$FY ($FW x $FH) is not centred"
 tx=$X ty=$((Y + menubar))
 
 card_at() { "$probe" card $((tx + $1)) $((ty + $2)); }
@@ -90,7 +92,14 @@ after=$(piles_with "$one")
   fail "dropping the one $one started no pile ($before -> $after)"
 "$probe" shot "$shots/pile-started.png"
 
-key ctrl+F2
-[ "$(card_at 10 10)" -eq 0 ] || fail "Ctrl+F2 left cards on the table"
+# xfwm4 keeps Ctrl+F1 to Ctrl+F12 for its workspaces: there the Game menu
+# stops the game.
+if [ "$manager" = xfwm4 ]; then
+  key alt+g
+  key s
+else
+  key ctrl+F2
+fi
+[ "$(card_at 10 10)" -eq 0 ] || fail "Stop Game left cards on the table"
 "$probe" shot "$shots/stopped.png"
-echo "xvfb window test passed; screenshots in $shots"
+echo "xvfb window test under $manager passed; screenshots in $shots"

@@ -5,11 +5,17 @@
 //                            top-left corner is at screen (X, Y)
 //   xprobe same X Y W H FILE.png   exit 0 if that screen rectangle equals the
 //                            same rectangle of an earlier shot
+//   xprobe close WINDOW      send the window WM_DELETE_WINDOW, as a window
+//                            manager does for its close box or Alt+F4
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "display/table_display.h"
@@ -38,6 +44,30 @@ int IdentifyCard(const QImage& screen, int x, int y) {
   return -1;
 }
 
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+int SendDelete(xcb_window_t window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return 2;
+  xcb_connection_t* c = x11->connection();
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = Atom(c, "WM_PROTOCOLS");
+  message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +86,9 @@ int main(int argc, char** argv) {
     const QImage before = QImage(argv[6]).convertToFormat(QImage::Format_RGB32).copy(r);
     return Screen().copy(r) == before ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: xprobe shot FILE [X Y W H] | card X Y | same X Y W H FILE\n");
+  if (argc == 3 && !std::strcmp(argv[1], "close"))
+    return SendDelete(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+  std::fprintf(stderr,
+               "usage: xprobe shot FILE [X Y W H] | card X Y | same X Y W H FILE | close WINDOW\n");
   return 2;
 }

@@ -1,8 +1,9 @@
 # Sourced by the tests of the real window. start_xvfb SCREEN starts an X
 # server of that size (e.g. 1280x1024x24) on a display it picks itself, so
 # tests running side by side never collide, and exports DISPLAY for an X11
-# Qt. Where no server can start, the test is skipped (exit 77). The server
-# and $game_pid, once set, are ended when the test exits.
+# Qt. Where no server can start, the test is skipped (exit 77). start_wm
+# starts a window manager on it. The server, the manager and $game_pid, once
+# set, are ended when the test exits.
 start_xvfb() {
   if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "SKIP: Xvfb or xdotool is not installed"
@@ -12,8 +13,8 @@ start_xvfb() {
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb=$!
-  game_pid=
-  trap 'kill $game_pid $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
+  game_pid= wm_pid=
+  trap stop_all EXIT
   for _ in $(seq 100); do
     [ -s "$number_file" ] && break
     sleep 0.1
@@ -26,16 +27,76 @@ start_xvfb() {
   fi
 }
 
-# find_window: the game's window once it is mapped with its final size (only
-# then; a loaded machine may take a while). Sets win, X, Y, WIDTH and HEIGHT,
-# or calls the test's fail.
+# find_window [TITLE]: the game's window (or the one titled TITLE) once it is
+# mapped with its final size (only then; a loaded machine may take a while).
+# Sets win, X, Y, WIDTH and HEIGHT, or calls the test's fail.
 find_window() {
-  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane for Windows$' | head -n 1)
-  [ -n "$win" ] || fail "no window titled 'Quorvane for Windows'"
+  local title=${1:-Quorvane for Windows}
+  win=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+  [ -n "$win" ] || fail "no window titled '$title'"
   for _ in $(seq 50); do
-    eval "$(xdotool getwindowgeometry --shell "$win")"
+    client_of "$win"
     [ "$WIDTH" -gt 1 ] && break
     sleep 0.1
   done
   sleep 0.3
+}
+
+# client_of WINDOW: sets X, Y, WIDTH and HEIGHT to its client area on the
+# screen. (xdotool's own geometry adds a reparenting manager's frame offset.)
+client_of() {
+  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "X=" $4 }
+    /Absolute upper-left Y/ { print "Y=" $4 } /Width:/ { print "WIDTH=" $2 } /Height:/ { print "HEIGHT=" $2 }')"
+}
+
+# The manager goes with the server; xfwm4's D-Bus session then ends its bus
+# on its own, which killing it first would leave running.
+stop_all() {
+  kill $game_pid 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  if [ -n "$wm_pid" ]; then
+    for _ in $(seq 50); do kill -0 "$wm_pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$wm_pid" 2>/dev/null
+  fi
+  wait 2>/dev/null
+}
+
+# start_wm MANAGER: none, openbox or xfwm4 (in a D-Bus session of its own, for
+# its settings daemon). Returns once the manager has announced itself on the
+# root window. The test command installs both managers: one that is missing
+# or does not start fails the test.
+start_wm() {
+  wm=$1
+  case $wm in
+    none) return 0 ;;
+    openbox)
+      command -v openbox >/dev/null || fail "openbox is not installed"
+      openbox --sm-disable >/dev/null 2>&1 &
+      ;;
+    xfwm4)
+      command -v xfwm4 >/dev/null && command -v dbus-run-session >/dev/null ||
+        fail "xfwm4 or dbus-run-session is not installed"
+      dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
+      ;;
+    *) fail "no such window manager: $wm" ;;
+  esac
+  wm_pid=$!
+  local check
+  for _ in $(seq 100); do
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "$wm did not start"
+}
+
+# frame_of WINDOW: sets FX, FY, FW, FH to the window's outer frame on the
+# screen, from its client area and the frame extents the manager announces
+# (none: the frame is the window itself).
+frame_of() {
+  local X Y WIDTH HEIGHT l=0 r=0 t=0 b=0 ext
+  client_of "$1"
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
+  [ -z "$ext" ] || read -r l r t b <<<"$ext"
+  FX=$((X - l)) FY=$((Y - t)) FW=$((WIDTH + l + r)) FH=$((HEIGHT + t + b))
 }
