@@ -10,7 +10,7 @@
 #    would: Results goes on to the question or to Score, the question answers
 #    No;
 #  - larger than the screen (scale factor 3), its top-left corner stays on it.
-# Usage: frames_test.sh QUORVANE WMHOST XPROBE SCREENSHOT_DIR [none|openbox|xfwm4]
+# Usage: frames_test.sh QUORVANE WMHOST XPROBE SCREENSHOT_DIR [none|openbox|xfwm4|mutter]
 set -u
 game=$1 host=$2 probe=$3 shots=$4 manager=${5:-none}
 mkdir -p "$shots"
@@ -76,6 +76,7 @@ answer_by_closing() {
   sleep 0.3
   check_centred_over_main "$title" "$id"
   check_actions "$title" "$id" ""
+  [ "$manager" = none ] || echo "$title offers: $(actions "$id" | xargs)"
   "$probe" shot "$shots/$title.png"
   if [ "$manager" != none ] && offers "$id" MINIMIZE; then
     [ "$dialog_minimises" = yes ] || fail "$title offers minimise"

@@ -61,8 +61,8 @@ stop_all() {
   wait 2>/dev/null
 }
 
-# start_wm MANAGER: none, openbox or xfwm4 (in a D-Bus session of its own, for
-# its settings daemon). Returns once the manager has announced itself on the
+# start_wm MANAGER: none, openbox, xfwm4 or mutter (the last two in a D-Bus
+# session of their own, for their settings). Returns once the manager has announced itself on the
 # root window. The test command installs both managers: one that is missing
 # or does not start fails the test.
 start_wm() {
@@ -77,6 +77,10 @@ start_wm() {
       command -v xfwm4 >/dev/null && command -v dbus-run-session >/dev/null ||
         fail "xfwm4 or dbus-run-session is not installed"
       dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
+      ;;
+    mutter)  # not in the test command (ninety packages); by hand
+      command -v mutter >/dev/null || fail "mutter is not installed"
+      dbus-run-session -- mutter --x11 --replace >/dev/null 2>&1 &
       ;;
     *) fail "no such window manager: $wm" ;;
   esac
