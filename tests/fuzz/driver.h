@@ -101,8 +101,18 @@ class TFuzzFrontEnd : public TFrontEnd {
     if (winner == 1) ++Stats.HumanWins;
     checks::TFaults f;
     if (g.Running || g.Dragging) f.Add("Results open with a round running or a card held");
-    // The winner emptied its reserve, unless no card could ever be laid.
-    if (winner < 1 || winner > 4) f.Add("winner " + text.Winner);
+    // The winner emptied its reserve, or no card could ever be laid again and
+    // it kept the fewest reserve cards, the lowest number among equals.
+    if (winner < 1 || winner > 4) {
+      f.Add("winner " + text.Winner);
+    } else if (g.Players[winner].ReserveCount != 0) {
+      bool fewest = g.TableIsDead();
+      for (int p = 1; p <= 4; ++p) {
+        const int other = g.Players[p].ReserveCount, own = g.Players[winner].ReserveCount;
+        if (other < own || (other == own && p < winner)) fewest = false;
+      }
+      if (!fewest) f.Add("winner " + text.Winner + " has reserve cards left");
+    }
     int32_t best = 0;
     for (int p = 1; p <= 4; ++p) {
       const TPlayer& pl = g.Players[p];
