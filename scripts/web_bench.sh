@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh web
 scripts/web_build.sh --tests >/dev/null
 echo "$(date -u '+%a %d %b %Y %H:%M UTC'), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "$(chromium --version 2>/dev/null | head -1), emscripten $(em++ --version | head -1 | grep -o '[0-9.]*' | head -1)"
+echo "$(chromium --version 2>/dev/null | sed -n 1p), $(emcc --version 2>/dev/null | sed -n 1p | sed "s/ (.*) / /; s/ ()//")"
 echo
 echo "| file | plain | gzip -9 |"
 echo "| --- | ---: | ---: |"

@@ -53,35 +53,48 @@ std::string Lines(std::initializer_list<const std::string*> texts) {
 
 class TWebFrontEnd : public TFrontEnd, public TDamageListener {
  public:
-  // The table's changes since the last Present, as one rectangle: a drag
-  // step's are two neighbouring cards, and at most a repaint is the table.
+  // The table's changes since the last Present, as a few rectangles: a
+  // computer's move changes its places and a pile far from them, and one
+  // rectangle around both would carry six times the pixels.
   void Changed(int x, int y, int w, int h) override {
     if (w <= 0 || h <= 0) return;
-    if (DamageW == 0) {
-      DamageX = x, DamageY = y, DamageW = w, DamageH = h;
-      return;
+    TArea area{x, y, x + w, y + h};
+    // Whatever touches the new rectangle joins it, until nothing does.
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (size_t i = 0; i < Damage.size(); ++i)
+        if (Touch(Damage[i], area)) {
+          area = Union(Damage[i], area);
+          Damage.erase(Damage.begin() + static_cast<std::ptrdiff_t>(i));
+          merged = true;
+          break;
+        }
     }
-    const int x1 = std::max(DamageX + DamageW, x + w), y1 = std::max(DamageY + DamageH, y + h);
-    DamageX = std::min(DamageX, x), DamageY = std::min(DamageY, y);
-    DamageW = x1 - DamageX, DamageH = y1 - DamageY;
+    if (Damage.size() == MaxAreas) {
+      area = Union(Damage.back(), area);
+      Damage.pop_back();
+    }
+    Damage.push_back(area);
   }
 
-  // The changed rectangle goes to the canvas at Scale device pixels per
-  // table pixel, packed and already scaled, so the page only puts it there.
+  // The changed rectangles go to the canvas at Scale device pixels per
+  // table pixel, packed and already scaled, so the page only puts them there.
   void Present() {
-    if (DamageW == 0 || !Session) return;
+    if (!Session) return;
     const int k = Scale;
-    Packed.resize(static_cast<size_t>(DamageW * k) * static_cast<size_t>(DamageH * k));
-    uint32_t* d = Packed.data();
-    for (int row = DamageY; row < DamageY + DamageH; ++row) {
-      const uint32_t* s = Session->TableSurface.Row(row) + DamageX;
-      uint32_t* first = d;
-      for (int i = 0; i < DamageW; ++i, d += k) std::fill_n(d, k, ToCanvas(s[i]));
-      for (int copy = 1; copy < k; ++copy, d += DamageW * k) std::copy_n(first, DamageW * k, d);
+    for (const TArea& a : Damage) {
+      const int w = a.X1 - a.X0, h = a.Y1 - a.Y0;
+      Packed.resize(static_cast<size_t>(w * k) * static_cast<size_t>(h * k));
+      uint32_t* d = Packed.data();
+      for (int row = a.Y0; row < a.Y1; ++row) {
+        const uint32_t* s = Session->TableSurface.Row(row) + a.X0;
+        uint32_t* first = d;
+        for (int i = 0; i < w; ++i, d += k) std::fill_n(d, k, ToCanvas(s[i]));
+        for (int copy = 1; copy < k; ++copy, d += w * k) std::copy_n(first, w * k, d);
+      }
+      js_present(reinterpret_cast<const uint8_t*>(Packed.data()), a.X0 * k, a.Y0 * k, w * k, h * k);
     }
-    js_present(reinterpret_cast<const uint8_t*>(Packed.data()), DamageX * k, DamageY * k, DamageW * k,
-               DamageH * k);
-    DamageW = DamageH = 0;
+    Damage.clear();
   }
 
   void SetScale(int k) {
@@ -133,7 +146,18 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   std::unique_ptr<TSession> Session;
 
  private:
-  int DamageX = 0, DamageY = 0, DamageW = 0, DamageH = 0;
+  struct TArea {
+    int X0, Y0, X1, Y1;
+  };
+  static constexpr size_t MaxAreas = 4;
+  static bool Touch(const TArea& a, const TArea& b) {
+    return a.X0 <= b.X1 && b.X0 <= a.X1 && a.Y0 <= b.Y1 && b.Y0 <= a.Y1;
+  }
+  static TArea Union(const TArea& a, const TArea& b) {
+    return {std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+  }
+
+  std::vector<TArea> Damage;
   int Scale = 1;
   std::vector<uint32_t> Packed;
 };

@@ -85,7 +85,7 @@ try {
   await barePage.close();
   await page.goto(`${game.url}/`);
   await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
-  await sleep(1000);
+  await sleep(3000);
   const idle = await cpuOver10s(page);
 
   // The drag step: pointer moves through the page's own listener, with the
@@ -104,16 +104,12 @@ try {
     let t = performance.now();
     for (let i = 0; i < steps; i++) move(i);
     const step = (performance.now() - t) / steps;
-    // Floor: upload and scale one 48 x 67 rectangle, a step's usual damage.
-    const off = document.createElement('canvas'); off.width = 612; off.height = 413;
-    const offCtx = off.getContext('2d', { alpha: false }), ctx = canvas.getContext('2d');
-    const image = new ImageData(612, 413);
+    // Floor: the step's one canvas call alone, putting a packed rectangle
+    // of the size a step changes (the card's old and new places).
+    const ctx = canvas.getContext('2d');
+    const image = new ImageData(48, 67);
     t = performance.now();
-    for (let i = 0; i < steps; i++) {
-      const x = 140 + (i % 40) * 3;
-      offCtx.putImageData(image, 0, 0, x, 200, 48, 67);
-      ctx.drawImage(off, x, 200, 48, 67, x, 200, 48, 67);
-    }
+    for (let i = 0; i < steps; i++) ctx.putImageData(image, 140 + (i % 40) * 3, 200);
     return { step: step * 1000, floor: (performance.now() - t) / steps * 1000 };
   }, rect[0], rect[1]);
   await page.mouse.up();
@@ -133,8 +129,13 @@ try {
 
   const bareIdlePage = await browser.newPage();
   await bareIdlePage.goto(`${bare.url}/bare.html`);
-  await sleep(1000);
+  await sleep(3000);
   const bareIdle = await cpuOver10s(bareIdlePage);
+  await bareIdlePage.close();
+  const bareTickingPage = await browser.newPage();
+  await bareTickingPage.goto(`${bare.url}/bare.html#ticking`);
+  await sleep(1000);
+  const bareTicking = await cpuOver10s(bareTickingPage);
 
   const ms = (v) => `${v.toFixed(1)} ms`;
   console.log(`| figure | the page | bare canvas page | ratio |`);
@@ -143,9 +144,9 @@ try {
   console.log(`| navigation to first contentful paint | ${ms(paintGame.fcp)} | ${ms(paintBare.fcp)} | ${(paintGame.fcp / paintBare.fcp).toFixed(2)} |`);
   console.log(`| main thread CPU over 10 s, no game | ${ms(idle.mainThread)} | ${ms(bareIdle.mainThread)} | |`);
   console.log(`| Chromium's processes, CPU over 10 s, no game | ${ms(idle.browser)} | ${ms(bareIdle.browser)} | |`);
-  console.log(`| main thread CPU over 10 s, level 10, human idle${stillPlaying ? '' : ' (round ended)'} | ${ms(playing.mainThread)} | | |`);
-  console.log(`| Chromium's processes, CPU over 10 s, level 10 | ${ms(playing.browser)} | | |`);
-  console.log(`| one drag step, pointer event to canvas | ${(drag.step).toFixed(1)} µs | ${(drag.floor).toFixed(1)} µs (the step's two canvas calls alone) | ${(drag.step / drag.floor).toFixed(2)} |`);
+  console.log(`| main thread CPU over 10 s, level 10, human idle${stillPlaying ? '' : ' (round ended)'}; bare: a 250 ms clock putting a card | ${ms(playing.mainThread)} | ${ms(bareTicking.mainThread)} | ${(playing.mainThread / bareTicking.mainThread).toFixed(2)} |`);
+  console.log(`| Chromium's processes, CPU over 10 s, the same | ${ms(playing.browser)} | ${ms(bareTicking.browser)} | |`);
+  console.log(`| one drag step, pointer event to canvas; bare: its one putImageData | ${drag.step.toFixed(1)} µs | ${drag.floor.toFixed(1)} µs | ${(drag.step / drag.floor).toFixed(2)} |`);
 } finally {
   await browser.close();
   await game.close();
