@@ -15,6 +15,7 @@
 #include <QtMath>
 #include <utility>
 
+#include "platform/title_strip.h"
 #include "platform/x11_frame.h"
 
 namespace {
@@ -66,16 +67,28 @@ QMargins FrameMargins(QWidget& window, const QWidget* like) {
 // fixed size has no use for either, and a dialog minimised takes its owner
 // with it, leaving a player without a taskbar nothing to bring back; each is
 // undone as soon as it is reported. It also repeats the title bar's hints just
-// before the window is mapped, in case Qt has rewritten them since.
+// before the window is mapped, in case Qt has rewritten them since, and on
+// Wayland gives the window the game's own title strip in place of Qt's frame.
 class TWindowGuard : public QObject {
  public:
   explicit TWindowGuard(QWidget& window) : QObject(&window), Window(window) {
     window.installEventFilter(this);
+    if (TitleStrip::Wanted()) TitleStrip::DropQtFrame(window);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != &Window) return false;
+    if (event->type() == QEvent::Show && !event->spontaneous() && TitleStrip::Wanted() &&
+        !HasStrip) {
+      HasStrip = true;
+      if (FrameKind(Window) == X11::TFrameKind::Main)
+        TitleStrip::AddToMainWindow(Window);
+      else if (qobject_cast<TForm*>(&Window))
+        TitleStrip::AddToForm(Window);
+      else
+        TitleStrip::AddToLaidOutDialog(Window);
+    }
     if (event->type() == QEvent::Show && !event->spontaneous() && X11::Running()) {
       X11::SetFrameHints(Window, FrameKind(Window));
       // Qt activates a modal dialog itself; the main window should take the
@@ -101,6 +114,7 @@ class TWindowGuard : public QObject {
 
  private:
   QWidget& Window;
+  bool HasStrip = false;
 };
 
 // The question box, placed like the forms: centred over its owner by the
