@@ -5,7 +5,9 @@
 #  2. Weston nested in Xvfb (its X11 backend), at output scale 1 and 2, so
 #     that the X pointer and keyboard reach Weston's seat: F2 deals, a card
 #     is picked up, carried out of the window, released out there and is
-#     back at its place, and no card follows the pointer afterwards.
+#     back at its place, and no card follows the pointer afterwards; About
+#     opens and closes, and the close box of the game's own title strip
+#     ends the game.
 # Needs weston and qt6-wayland (apt-get install weston qt6-wayland) besides
 # what the tests need. Screenshots go to build/wayland/shots.
 # Usage: scripts/wayland_check.sh
@@ -134,7 +136,30 @@ for scale in 1 2; do
   "$xprobe" shot "$shots/x11-scale$scale-after.png" 2>/dev/null
   alive "$game_pid" || fail "the game ended"
   echo "dealt ${dealt[*]}; a card released outside the window went back to its place"
-  kill "$game_pid"
+
+  # The game's own title strips (Qt's frame offered maximise, which ended the
+  # game): About's has no buttons, and Enter closes it; the main window's has
+  # minimise and close, a 22-pixel square at its right end, above the menu
+  # bar (about 20 pixels high). Its close ends the game.
+  xdotool key alt+g
+  sleep 0.3
+  xdotool key s
+  sleep 0.3
+  xdotool key alt+h
+  sleep 0.3
+  xdotool key a
+  sleep 1
+  "$xprobe" shot "$shots/x11-scale$scale-about.png" 2>/dev/null
+  xdotool key Return
+  sleep 0.5
+  alive "$game_pid" || fail "the game ended with About open"
+  "$xprobe" shot "$shots/x11-scale$scale-strip.png" 2>/dev/null
+  read -r u v <<<"$(at $((612 - 11)) -31)"
+  xdotool mousemove "$u" "$v" click 1
+  for _ in $(seq 30); do alive "$game_pid" || break; sleep 0.1; done
+  alive "$game_pid" && fail "the main window's close box did not end the game"
+  echo "About opened and closed; the title strip's close box ended the game"
+  kill "$game_pid" 2>/dev/null || true
   stop_all
 done
 echo "wayland check passed; screenshots in $shots"
