@@ -275,7 +275,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_table_rgba() {
 }
 
 // For the tests: what a test needs to choose its moves.
-// {running, dragging, clock, level, pileCount, piles[16], offered[5], stock}
+// {running, dragging, clock, slowness, rounds, gameOver, pileCount, piles[16],
+// offered[5], reserve, stockPos}
 EMSCRIPTEN_KEEPALIVE const char* qv_probe() {
   const TGame& g = S().Game;
   const auto list = [](auto first, auto last) {
@@ -291,7 +292,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_probe() {
          std::to_string(g.Rounds) + ",\"gameOver\":" + std::to_string(g.GameOver) +
          ",\"pileCount\":" + std::to_string(g.PileCount) + ",\"piles\":" +
          list(g.Piles + 1, g.Piles + 17) + ",\"offered\":" + list(offered, offered + 5) +
-         ",\"reserve\":" + std::to_string(g.Players[1].ReserveCount) + "}";
+         ",\"reserve\":" + std::to_string(g.Players[1].ReserveCount) +
+         ",\"stockPos\":" + std::to_string(g.Players[1].StockPos) + "}";
   return Text.c_str();
 }
 

@@ -9,7 +9,9 @@ Module.page = (function () {
   var frame = doc.getElementById('window');
   var bar = doc.getElementById('menubar');
   var canvas = doc.getElementById('table');
-  var ctx = canvas.getContext('2d', { alpha: false });
+  // Made at the first paint: until then the canvas shows its felt colour
+  // rather than a context's black.
+  var ctx = null;
   var C = null;        // the game's exports, once the wasm is ready
   var modal = null;    // the open dialog: while one is, nothing calls into the game
   var ended = false;   // after Exit nothing does
@@ -50,6 +52,7 @@ Module.page = (function () {
     var k = Math.max(1, Math.round(ratio));
     canvas.width = W * k;
     canvas.height = H * k;
+    ctx = ctx || canvas.getContext('2d', { alpha: false });
     canvas.style.width = W * k / ratio + 'px';
     canvas.style.height = H * k / ratio + 'px';
     C.scale(k);

@@ -156,6 +156,27 @@ try {
   const grab = (slot) => [SlotList[slot][0] + 20, SlotList[slot][1] + 30];
   const drop = (target) => [target[0] + 20, target[1] + 30];
 
+  // Turn the stock until a card fits, then drag it onto its pile; it must
+  // leave its place. The computers play on meanwhile and hold the same
+  // cards: a drop beaten to its pile by one of them is tried again.
+  async function layACard(dragWith, turn) {
+    for (let attempt = 0; attempt < 3; attempt++) {
+      let move = null, s = null;
+      for (let i = 0; i < 40 && !(move = fitting(s = await probe())); i++) await turn();
+      check(move !== null, 'a card to lay');
+      if (!move) return null;
+      await dragWith(grab(move.slot), drop(move.target));
+      const after = await probe();
+      check(after.dragging === 0, 'no card held after the drop');
+      if (after.offered[move.slot] !== move.card) return move;
+      const pile = PilePos.indexOf(move.target);
+      const beaten = move.card % 10 !== 1 && after.piles[pile - 1] !== move.card - 1;
+      if (!beaten) break;
+    }
+    check(false, 'a card that fits was not taken');
+    return null;
+  }
+
   async function menuTexts() {
     return page.evaluate(() => Array.from(document.querySelectorAll('#menubar .menu')).map((m) => ({
       title: m.firstChild.textContent,
@@ -283,11 +304,13 @@ try {
 
   // ---- the right button turns the stock, with no context menu ------
 
+  // A turn moves the stock's position; the card shown may by chance be the
+  // same after a reshuffle.
   step = 'stock';
-  let before = (await probe()).offered[0];
+  let before = (await probe()).stockPos;
   await rightClick(300, 250);
   s = await probe();
-  check(s.offered[0] !== before, 'the right button turned the stock');
+  check(s.stockPos !== before, 'the right button turned the stock');
   const menusSeen = await page.evaluate(() => window.__t.contextMenus);
   check(menusSeen.length > 0 && menusSeen.every((p) => p), 'the context menu is suppressed over the table');
   await canvasMatches('stock turned');
@@ -295,13 +318,8 @@ try {
   // ---- a card dragged onto its pile is taken ------------------------
 
   step = 'drag lands';
-  let move = null;
-  for (let i = 0; i < 40 && !(move = fitting(s = await probe())); i++) await rightClick(30, 40);
-  check(move !== null, 'a card to lay');
+  let move = await layACard(mouseDrag, () => rightClick(30, 40));
   if (move) {
-    await mouseDrag(grab(move.slot), drop(move.target));
-    s = await probe();
-    check(s.offered[move.slot] !== move.card && s.dragging === 0, `card ${move.card} was taken from its place`);
     await canvasMatches('after a drag that lands');
     await shot('04-landed');
   }
@@ -335,27 +353,23 @@ try {
   // ---- a finger: a tap on the stock turns it, a drag plays -----------
 
   step = 'touch';
-  before = (await probe()).offered[0];
+  before = (await probe()).stockPos;
   const [tx, ty] = await tableToPage(30, 40);
   await page.touchscreen.tap(tx, ty);
   s = await probe();
-  check(s.offered[0] !== before && s.dragging === 0, 'a tap on the stock turns it');
+  check(s.stockPos !== before && s.dragging === 0, 'a tap on the stock turns it');
   await canvasMatches('after a tap');
-  const tapElsewhere = (await probe()).offered[0];
   const [ux, uy] = await tableToPage(...grab(4));
   await page.touchscreen.tap(ux, uy);
-  check((await probe()).offered[0] === tapElsewhere, 'a tap on a row card does not turn the stock');
-  for (let i = 0; i < 40 && !(move = fitting(s = await probe())); i++) await page.touchscreen.tap(tx, ty);
-  if (move) {
-    const [ax, ay] = await tableToPage(...grab(move.slot));
-    const [bx, by] = await tableToPage(...drop(move.target));
+  check((await probe()).stockPos === s.stockPos, 'a tap on a row card does not turn the stock');
+  const fingerDrag = async (from, to) => {
+    const [ax, ay] = await tableToPage(...from);
+    const [bx, by] = await tableToPage(...to);
     await page.touchscreen.touchStart(ax, ay);
     for (let i = 1; i <= 6; i++) await page.touchscreen.touchMove(ax + (bx - ax) * i / 6, ay + (by - ay) * i / 6);
     await page.touchscreen.touchEnd();
-    s = await probe();
-    check(s.offered[move.slot] !== move.card && s.dragging === 0, 'a finger drag lays a card');
-    await canvasMatches('after a finger drag');
-  }
+  };
+  if (await layACard(fingerDrag, () => page.touchscreen.tap(tx, ty))) await canvasMatches('after a finger drag');
 
   // ---- Ctrl+F2 stops; no clock, no frames ---------------------------
 
