@@ -9,9 +9,11 @@ Module.page = (function () {
   var frame = doc.getElementById('window');
   var bar = doc.getElementById('menubar');
   var canvas = doc.getElementById('table');
-  // Made at the first paint: until then the canvas shows its felt colour
-  // rather than a context's black.
-  var ctx = null;
+  // Made while the wasm loads; felt rather than a new context's black until
+  // the table is there.
+  var ctx = canvas.getContext('2d', { alpha: false });
+  ctx.fillStyle = '#006633';
+  ctx.fillRect(0, 0, W, H);
   var C = null;        // the game's exports, once the wasm is ready
   var modal = null;    // the open dialog: while one is, nothing calls into the game
   var ended = false;   // after Exit nothing does
@@ -52,7 +54,6 @@ Module.page = (function () {
     var k = Math.max(1, Math.round(ratio));
     canvas.width = W * k;
     canvas.height = H * k;
-    ctx = ctx || canvas.getContext('2d', { alpha: false });
     canvas.style.width = W * k / ratio + 'px';
     canvas.style.height = H * k / ratio + 'px';
     C.scale(k);

@@ -282,6 +282,15 @@ try {
   step = 'levels';
   await clickMenu('CPU Level', '3');
   check((await probe()).slowness === 8, 'the menu sets level 3');
+  // The access keys: Alt+C opens CPU Level, 5 chooses its "&5".
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Alt');
+  check(await page.evaluate(() => document.querySelector('#menubar .menu.open')?.firstChild.textContent) === 'CPU Level',
+    'Alt+C opens the CPU Level menu');
+  await page.keyboard.press('5');
+  check((await probe()).slowness === 6 && await page.evaluate(() => !document.querySelector('#menubar .menu.open')),
+    'its access key 5 sets level 5 and closes the menu');
   await page.keyboard.down('Control');
   await page.keyboard.press('1');
   await page.keyboard.up('Control');
