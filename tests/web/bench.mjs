@@ -41,7 +41,7 @@ function treeCpu(root) {
 }
 
 async function firstPaint(url) {
-  const times = [], fcps = [];
+  const times = [];
   for (let i = 0; i < runs; i++) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -50,15 +50,10 @@ async function firstPaint(url) {
     await page.goto(url, { waitUntil: 'load' });
     await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
     await sleep(200);
-    const r = await page.evaluate(() => ({
-      mark: performance.getEntriesByName('quorvane-first-paint')[0].startTime,
-      fcp: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
-    }));
-    times.push(r.mark);
-    fcps.push(r.fcp);
+    times.push(await page.evaluate(() => performance.getEntriesByName('quorvane-first-paint')[0].startTime));
     await context.close();
   }
-  return { mark: median(times), fcp: median(fcps) };
+  return { mark: median(times) };
 }
 
 // CPU over 10 s: the renderer's main thread (CDP TaskDuration) and the whole
@@ -104,13 +99,32 @@ try {
     let t = performance.now();
     for (let i = 0; i < steps; i++) move(i);
     const step = (performance.now() - t) / steps;
-    // Floor: the step's one canvas call alone, putting a packed rectangle
-    // of the size a step changes (the card's old and new places).
-    const ctx = canvas.getContext('2d');
-    const image = new ImageData(48, 67);
+    // The game's share: its exported move called directly, presenting included.
     t = performance.now();
-    for (let i = 0; i < steps; i++) ctx.putImageData(image, 140 + (i % 40) * 3, 200);
-    return { step: step * 1000, floor: (performance.now() - t) / steps * 1000 };
+    for (let i = 0; i < steps; i++) Module._qv_mouse_move(140 + (i % 40) * 3, 200 + (i % 7));
+    const game = (performance.now() - t) / steps;
+    // Floor: the same events on a bare canvas whose listener maps the point
+    // and puts a rectangle of a step's size (the card's old and new places).
+    const bare = document.createElement('canvas');
+    bare.width = 612;
+    bare.height = 413;
+    document.body.append(bare);
+    const bareCtx = bare.getContext('2d', { alpha: false });
+    const pixels = new Uint8ClampedArray(48 * 67 * 4);
+    bare.addEventListener('pointermove', (e) => {
+      const r = bare.getBoundingClientRect();
+      const x = Math.floor((e.clientX - r.left) * 612 / r.width), y = Math.floor((e.clientY - r.top) * 413 / r.height);
+      bareCtx.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, 0, pixels.length), 48, 67), x % 560, y % 340);
+    });
+    const bareMove = (i) => bare.dispatchEvent(new PointerEvent('pointermove', {
+      pointerId: 1, pointerType: 'mouse', buttons: 1, button: -1, bubbles: true,
+      clientX: 140 + (i % 40) * 3, clientY: 200 + (i % 7) }));
+    for (let i = 0; i < 200; i++) bareMove(i);
+    t = performance.now();
+    for (let i = 0; i < steps; i++) bareMove(i);
+    const floor = (performance.now() - t) / steps;
+    bare.remove();
+    return { step: step * 1000, game: game * 1000, floor: floor * 1000 };
   }, rect[0], rect[1]);
   await page.mouse.up();
   await page.keyboard.down('Control');
@@ -141,12 +155,12 @@ try {
   console.log(`| figure | the page | bare canvas page | ratio |`);
   console.log(`| --- | ---: | ---: | ---: |`);
   console.log(`| navigation to first table paint (median of ${runs}) | ${ms(paintGame.mark)} | ${ms(paintBare.mark)} | ${(paintGame.mark / paintBare.mark).toFixed(2)} |`);
-  console.log(`| navigation to first contentful paint | ${ms(paintGame.fcp)} | ${ms(paintBare.fcp)} | ${(paintGame.fcp / paintBare.fcp).toFixed(2)} |`);
   console.log(`| main thread CPU over 10 s, no game | ${ms(idle.mainThread)} | ${ms(bareIdle.mainThread)} | |`);
   console.log(`| Chromium's processes, CPU over 10 s, no game | ${ms(idle.browser)} | ${ms(bareIdle.browser)} | |`);
   console.log(`| main thread CPU over 10 s, level 10, human idle${stillPlaying ? '' : ' (round ended)'}; bare: a 250 ms clock putting a card | ${ms(playing.mainThread)} | ${ms(bareTicking.mainThread)} | ${(playing.mainThread / bareTicking.mainThread).toFixed(2)} |`);
   console.log(`| Chromium's processes, CPU over 10 s, the same | ${ms(playing.browser)} | ${ms(bareTicking.browser)} | |`);
-  console.log(`| one drag step, pointer event to canvas; bare: its one putImageData | ${drag.step.toFixed(1)} µs | ${drag.floor.toFixed(1)} µs | ${(drag.step / drag.floor).toFixed(2)} |`);
+  console.log(`| one drag step, pointer event to canvas; bare: a listener that puts a rectangle of the step's size | ${drag.step.toFixed(1)} µs | ${drag.floor.toFixed(1)} µs | ${(drag.step / drag.floor).toFixed(2)} |`);
+  console.log(`| the game's share of it: its exported move, presenting included | ${drag.game.toFixed(1)} µs | | |`);
 } finally {
   await browser.close();
   await game.close();
