@@ -24,20 +24,34 @@ const browser = await puppeteer.launch({
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
-// CPU seconds of Chromium's whole process tree, from /proc.
-function treeCpu(root) {
+// CPU time in ms, to the nanosecond, from each thread's schedstat, of
+// Chromium's whole process tree, of its renderers, and of the renderers'
+// main threads (the pages' JavaScript, wasm, style, layout and paint).
+// Idle renderers of headless Chromium use some CPU of their own: the figures
+// mean something beside the bare page's, measured the same way.
+function cpuNow(root) {
   const parent = new Map();
   for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parent.set(Number(pid), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
+      parent.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
     } catch { /* gone */ }
   }
-  const inTree = (pid) => { for (let p = pid; p > 1; p = parent.get(p)?.ppid ?? 0) if (p === root) return true; return false; };
-  let ticks = 0;
-  for (const [pid, v] of parent) if (inTree(pid)) ticks += v.ticks;
-  return ticks / 100;
+  const inTree = (pid) => { for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === root) return true; return false; };
+  const total = { tree: 0, renderer: 0, main: 0 };
+  for (const pid of parent.keys()) {
+    if (!inTree(pid)) continue;
+    try {
+      const renderer = readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
+      for (const tid of readdirSync(`/proc/${pid}/task`)) {
+        const ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+        total.tree += ns;
+        if (renderer) total.renderer += ns;
+        if (renderer && Number(tid) === pid) total.main += ns;  // a renderer's main thread has its pid
+      }
+    } catch { /* gone */ }
+  }
+  return total;
 }
 
 async function firstPaint(url) {
@@ -56,32 +70,26 @@ async function firstPaint(url) {
   return { mark: median(times) };
 }
 
-// CPU over 10 s: the renderer's main thread (CDP TaskDuration) and the whole
-// browser's processes.
-async function cpuOver10s(page) {
-  const cdp = await page.createCDPSession();
-  await cdp.send('Performance.enable');
-  const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-  const t0 = await task(), c0 = treeCpu(browser.process().pid);
+// CPU over 10 s with only the measured page open.
+async function cpuOver10s() {
+  const a = cpuNow(browser.process().pid);
   await sleep(10000);
-  const t1 = await task(), c1 = treeCpu(browser.process().pid);
-  await cdp.detach();
-  return { mainThread: (t1 - t0) * 1000, browser: (c1 - c0) * 1000 };
+  const b = cpuNow(browser.process().pid);
+  return { tree: b.tree - a.tree, renderer: b.renderer - a.renderer, main: b.main - a.main };
 }
 
 try {
+  // Only the measured page open while CPU is counted.
+  for (const p of await browser.pages()) await p.close();
   const paintGame = await firstPaint(`${game.url}/`);
   const paintBare = await firstPaint(`${bare.url}/bare.html`);
 
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
-  const barePage = await browser.newPage();
-  await barePage.goto(`${bare.url}/bare.html`);
-  await barePage.close();
   await page.goto(`${game.url}/`);
   await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
   await sleep(3000);
-  const idle = await cpuOver10s(page);
+  const idle = await cpuOver10s();
 
   // The drag step: pointer moves through the page's own listener, with the
   // card held; the floor is the page's two canvas calls for the same area.
@@ -137,28 +145,30 @@ try {
   await page.keyboard.up('Control');
   await page.keyboard.press('F2');
   await sleep(1000);
-  const playing = await cpuOver10s(page);
+  const playing = await cpuOver10s();
   const stillPlaying = await page.evaluate(() => !document.querySelector('dialog[open]'));
   await page.close();
 
   const bareIdlePage = await browser.newPage();
   await bareIdlePage.goto(`${bare.url}/bare.html`);
   await sleep(3000);
-  const bareIdle = await cpuOver10s(bareIdlePage);
+  const bareIdle = await cpuOver10s();
   await bareIdlePage.close();
   const bareTickingPage = await browser.newPage();
   await bareTickingPage.goto(`${bare.url}/bare.html#ticking`);
   await sleep(1000);
-  const bareTicking = await cpuOver10s(bareTickingPage);
+  const bareTicking = await cpuOver10s();
 
   const ms = (v) => `${v.toFixed(1)} ms`;
   console.log(`| figure | the page | bare canvas page | ratio |`);
   console.log(`| --- | ---: | ---: | ---: |`);
   console.log(`| navigation to first table paint (median of ${runs}) | ${ms(paintGame.mark)} | ${ms(paintBare.mark)} | ${(paintGame.mark / paintBare.mark).toFixed(2)} |`);
-  console.log(`| main thread CPU over 10 s, no game | ${ms(idle.mainThread)} | ${ms(bareIdle.mainThread)} | |`);
-  console.log(`| Chromium's processes, CPU over 10 s, no game | ${ms(idle.browser)} | ${ms(bareIdle.browser)} | |`);
-  console.log(`| main thread CPU over 10 s, level 10, human idle${stillPlaying ? '' : ' (round ended)'}; bare: a 250 ms clock putting a card | ${ms(playing.mainThread)} | ${ms(bareTicking.mainThread)} | ${(playing.mainThread / bareTicking.mainThread).toFixed(2)} |`);
-  console.log(`| Chromium's processes, CPU over 10 s, the same | ${ms(playing.browser)} | ${ms(bareTicking.browser)} | |`);
+  const cpu = (label, g, b) => {
+    for (const [part, name] of [['main', 'renderer main thread'], ['renderer', 'renderer, all threads'], ['tree', 'all of Chromium']])
+      console.log(`| CPU over 10 s, ${label}: ${name} | ${ms(g[part])} | ${ms(b[part])} | |`);
+  };
+  cpu('no game', idle, bareIdle);
+  cpu(`level 10, human idle${stillPlaying ? '' : ' (round ended)'}; bare: a 250 ms clock putting a card`, playing, bareTicking);
   console.log(`| one drag step, pointer event to canvas; bare: a listener that puts a rectangle of the step's size | ${drag.step.toFixed(1)} µs | ${drag.floor.toFixed(1)} µs | ${(drag.step / drag.floor).toFixed(2)} |`);
   console.log(`| the game's share of it: its exported move, presenting included | ${drag.game.toFixed(1)} µs | | |`);
 } finally {
