@@ -338,7 +338,7 @@ Module.page = (function () {
   // ---- dialogs ---------------------------------------------------------
 
   var TitleHeight = 23, Border = 1;  // the .title bar with its line, the frame
-  var Dialogs = { about: 0, results: 1, score: 2 };
+  var DialogOrder = ['about', 'results', 'score'];  // TDialog's order
   var dialogs = {};
   ['about', 'results', 'score', 'question'].forEach(function (name) {
     var d = doc.getElementById(name);
@@ -383,7 +383,7 @@ Module.page = (function () {
   }
 
   function dialogFrame(which) {
-    return frameOf(dialogs[Object.keys(Dialogs)[which]]);
+    return frameOf(dialogs[DialogOrder[which]]);
   }
 
   // texts fill the dialog's value labels in order; done(answer) runs when
@@ -392,15 +392,15 @@ Module.page = (function () {
     var d = dialogs[name];
     var values = d.querySelectorAll('[data-value]');
     texts.forEach(function (t, i) { if (values[i]) values[i].textContent = t; });
+    var size = frameOf(d);
     if (x < 0) {
-      var f = mainFrame(), s = frameOf(d);
-      x = f[0] + Math.trunc((f[2] - s[0]) / 2);
-      y = f[1] + Math.trunc((f[3] - s[1]) / 2);
+      var f = mainFrame();
+      x = f[0] + Math.trunc((f[2] - size[0]) / 2);
+      y = f[1] + Math.trunc((f[3] - size[1]) / 2);
     }
     // Kept inside the page, so its button can always be reached.
-    var s2 = frameOf(d);
-    d.style.left = Math.max(0, Math.min(x, innerWidth - s2[0])) + 'px';
-    d.style.top = Math.max(0, Math.min(y, innerHeight - s2[1])) + 'px';
+    d.style.left = Math.max(0, Math.min(x, innerWidth - size[0])) + 'px';
+    d.style.top = Math.max(0, Math.min(y, innerHeight - size[1])) + 'px';
     closeMenus();
     releasePointer();
     modal = { dialog: d, done: done };
