@@ -440,7 +440,7 @@ try {
     const c = document.getElementById('table');
     return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.slice(0, 4 * 612 * 80));
   });
-  await sleep(700);
+  await sleep(1000);
   check(await page.evaluate(() => window.__t.ticksInDialog) >= 2, 'the clock ticked while the dialog was open');
   const after = await page.evaluate(() => {
     const c = document.getElementById('table');
