@@ -32,6 +32,7 @@ Module.page = (function () {
     // A fresh view each time: growing wasm memory would detach an old one.
     ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), x, y);
     if (!painted) {
+      // When the table first reaches the screen, for the benchmark and tests.
       painted = true;
       performance.mark('quorvane-first-paint');
     }
