@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
 # The browser page and the WebAssembly half of its tests, which ctest runs.
-scripts/web_build.sh --tests
+scripts/web_build.sh --tests || [ $? -eq 77 ]  # 77: no emscripten; its tests skip
 
 run_suite() {
   local dir=$1
