@@ -6,11 +6,6 @@
 
 namespace {
 
-// A place is hit one pixel beyond the card on the right and at the bottom.
-bool Hits(TPos place, int X, int Y) {
-  return place.x <= X && X <= place.x + CardWidth && place.y <= Y && Y <= place.y + CardHeight;
-}
-
 // Drops are judged on the held card's top-left corner.
 bool InDropZone(uint16_t x, uint16_t y) { return 1 <= x && x <= 611 && 81 <= y && y <= 329; }
 
@@ -20,6 +15,12 @@ bool NearPile(uint16_t x, uint16_t y, TPos pile) {
 
 }  // namespace
 
+bool TSession::HitsPlace(uint16_t slot, int X, int Y) {
+  // One pixel beyond the card on the right and at the bottom.
+  const TPos place = SlotPos[1][slot];
+  return place.x <= X && X <= place.x + CardWidth && place.y <= Y && Y <= place.y + CardHeight;
+}
+
 void TSession::TableMouseDown(TButton button, int X, int Y) {
   if (button == TButton::Left && Game.Running) {
     // A card still in hand means its release never reached the table (the
@@ -27,7 +28,7 @@ void TSession::TableMouseDown(TButton button, int X, int Y) {
     if (Game.Dragging) TablaeMouseUp(TButton::Left, -1, -1);
     Game.DragSource = NoSlot;
     for (uint16_t slot = StockSlot; slot <= Row3Slot; ++slot)
-      if (Hits(SlotPos[1][slot], X, Y)) Game.DragSource = slot;
+      if (HitsPlace(slot, X, Y)) Game.DragSource = slot;
     // A used-up stock offers nothing to pick up.
     if (Game.DragSource != NoSlot && Game.OfferedCard(1, Game.DragSource) != NoCard) {
       const TPos place = SlotPos[1][Game.DragSource];

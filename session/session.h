@@ -48,6 +48,8 @@ class TSession : private TGameView {
   void TableMouseDown(TButton button, int X, int Y);
   void TableMouseMove(int X, int Y);
   void TablaeMouseUp(TButton button, int X, int Y);
+  // Whether a press at (X, Y) hits the human's place `slot`.
+  static bool HitsPlace(uint16_t slot, int X, int Y);
 
   // The pictures, the table surface and its display, in the order they are built.
   TPictures Pictures;

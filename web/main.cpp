@@ -178,9 +178,7 @@ std::string Quoted(const char* s) {
   return out + '"';
 }
 
-TButton Button(int b) {
-  return b == 0 ? TButton::Left : b == 2 ? TButton::Right : TButton::Middle;
-}
+TButton Button(int b) { return b == 0 ? TButton::Left : b == 2 ? TButton::Right : TButton::Middle; }
 
 }  // namespace
 
@@ -235,10 +233,7 @@ EMSCRIPTEN_KEEPALIVE void qv_command(int item) {
 // Whether a point lies on the human's stock place, as a press there hits it
 // (one pixel beyond the card on the right and at the bottom): a finger's tap
 // there turns the stock.
-EMSCRIPTEN_KEEPALIVE int qv_on_stock(int x, int y) {
-  const TPos p = SlotPos[1][StockSlot];
-  return p.x <= x && x <= p.x + CardWidth && p.y <= y && y <= p.y + CardHeight;
-}
+EMSCRIPTEN_KEEPALIVE int qv_on_stock(int x, int y) { return TSession::HitsPlace(StockSlot, x, y); }
 
 // Buttons as the DOM numbers them: 0 left, 1 middle, 2 right.
 EMSCRIPTEN_KEEPALIVE void qv_mouse_down(int button, int x, int y) {
@@ -281,17 +276,20 @@ EMSCRIPTEN_KEEPALIVE const char* qv_probe() {
   const TGame& g = S().Game;
   const auto list = [](auto first, auto last) {
     std::string out = "[";
-    for (auto it = first; it != last; ++it) out += (out.size() > 1 ? "," : "") + std::to_string(*it);
+    for (auto it = first; it != last; ++it)
+      out += (out.size() > 1 ? "," : "") + std::to_string(*it);
     return out + "]";
   };
   uint16_t offered[5];
   for (uint16_t slot = 1; slot <= 5; ++slot) offered[slot - 1] = g.OfferedCard(1, slot);
-  Text = "{\"running\":" + std::to_string(g.Running) + ",\"dragging\":" +
-         std::to_string(g.Dragging) + ",\"clock\":" + std::to_string(S().ClockRunning()) +
-         ",\"slowness\":" + std::to_string(g.CpuSlowness) + ",\"rounds\":" +
-         std::to_string(g.Rounds) + ",\"gameOver\":" + std::to_string(g.GameOver) +
-         ",\"pileCount\":" + std::to_string(g.PileCount) + ",\"piles\":" +
-         list(g.Piles + 1, g.Piles + 17) + ",\"offered\":" + list(offered, offered + 5) +
+  Text = "{\"running\":" + std::to_string(g.Running) +
+         ",\"dragging\":" + std::to_string(g.Dragging) +
+         ",\"clock\":" + std::to_string(S().ClockRunning()) +
+         ",\"slowness\":" + std::to_string(g.CpuSlowness) +
+         ",\"rounds\":" + std::to_string(g.Rounds) + ",\"gameOver\":" + std::to_string(g.GameOver) +
+         ",\"pileCount\":" + std::to_string(g.PileCount) +
+         ",\"piles\":" + list(g.Piles + 1, g.Piles + 17) +
+         ",\"offered\":" + list(offered, offered + 5) +
          ",\"reserve\":" + std::to_string(g.Players[1].ReserveCount) +
          ",\"stockPos\":" + std::to_string(g.Players[1].StockPos) + "}";
   return Text.c_str();
