@@ -82,14 +82,30 @@ void DrawNumeral(TFaceInk& ink, int value) {
   }
 }
 
-void DrawFace(TBitmap& sheet, int ox, int oy, uint32_t body, int value) {
+// The corners, frame and divider, which every face shares.
+TFaceInk FaceFrame() {
   TFaceInk ink;
   for (int y = 0; y < TileH; ++y)
     for (int x = 0; x < TileW; ++x)
       ink(x, y) = InCorner(x, y) || OnFrame(x, y) || (y == DividerRow && x >= 2 && x <= 42);
-  DrawNumeral(ink, value);
-  for (int y = 0; y < TileH; ++y)
-    for (int x = 0; x < TileW; ++x) sheet.SetPixel(ox + x, oy + y, ink(x, y) ? Black : body);
+  return ink;
+}
+
+// A value's ink is the same in all four colours, so it is drawn once and
+// painted four times.
+void DrawFaces(TBitmap& sheet) {
+  const TFaceInk frame = FaceFrame();
+  for (int v = 1; v <= 10; ++v) {
+    TFaceInk ink = frame;
+    DrawNumeral(ink, v);
+    for (int r = 0; r < 4; ++r) {
+      const int ox = (v - 1) * TileW;
+      const int oy = r * TileH;
+      for (int y = 0; y < TileH; ++y)
+        for (int x = 0; x < TileW; ++x)
+          sheet.SetPixel(ox + x, oy + y, ink(x, y) ? Black : BodyColours[r]);
+    }
+  }
 }
 
 constexpr int BackShades = 29;
@@ -268,9 +284,7 @@ TPictures MakePictures() {
   for (int y = 0; y < TileH; ++y)
     for (int x = 0; x < TileW; ++x) p.Mask.SetPixel(x, y, InCorner(x, y) ? White : Black);
 
-  for (int r = 0; r < 4; ++r)
-    for (int v = 1; v <= 10; ++v)
-      DrawFace(p.CardImages, (v - 1) * TileW, r * TileH, BodyColours[r], v);
+  DrawFaces(p.CardImages);
 
   DrawBack(p.Back);
 
