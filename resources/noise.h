@@ -20,4 +20,36 @@ int Value(int64_t x, int64_t y, uint32_t seed);
 // the last, averaged into [0, One).
 int Fractal(int64_t x, int64_t y, int octaves, uint32_t seed);
 
+// Fractal() along one row y: each octave keeps the lattice columns on either
+// side of the cell it is in, so when x only grows a lattice point is
+// hashed once per row rather than for every pixel near it. At(x) is exactly
+// Fractal(x, y, octaves, seed), whatever the order of the x.
+class TFractalRow {
+ public:
+  static constexpr int MaxOctaves = 4;
+  TFractalRow(int64_t y, int octaves, uint32_t seed);
+  int At(int64_t x);
+
+ private:
+  // The lattice values above and below the row at one lattice column.
+  struct TColumn {
+    int64_t Gx;
+    int Top;
+    int Bottom;
+  };
+  struct TOctave {
+    int64_t Gy;
+    int64_t Ty;
+    uint32_t Seed;
+    int64_t Weight;
+    TColumn Left;
+    TColumn Right;
+  };
+  TColumn Column(const TOctave& o, int64_t gx) const;
+
+  int Octaves;
+  int64_t Weights = 0;
+  TOctave Octave[MaxOctaves];
+};
+
 }  // namespace Noise

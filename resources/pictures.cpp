@@ -121,17 +121,20 @@ int Triangle(int64_t phase) {
   return static_cast<int>(f < Noise::One ? f : 2 * Noise::One - f);
 }
 
+constexpr uint32_t MarbleSeed = 0x51a7e;
+Noise::TFractalRow TurbulenceRow(int y) { return {int64_t{y} * Noise::One / 16, 4, MarbleSeed}; }
+Noise::TFractalRow MottleRow(int y) { return {int64_t{y} * Noise::One / 4, 2, MarbleSeed + 7}; }
+
 // Marble: light veins where a wave across the card, bent by turbulence,
-// peaks; a finer noise mottles the stone between them.
-int MarbleRaw(int x, int y) {
-  constexpr uint32_t Seed = 0x51a7e;
-  const int64_t turbulence =
-      Noise::Fractal(int64_t{x} * Noise::One / 16, int64_t{y} * Noise::One / 16, 4, Seed);
+// peaks; a finer noise mottles the stone between them. The two rows are
+// those of MarbleRaw's own y.
+
+int MarbleRaw(int x, int y, Noise::TFractalRow& turbulenceRow, Noise::TFractalRow& mottleRow) {
+  const int64_t turbulence = turbulenceRow.At(int64_t{x} * Noise::One / 16);
   const int64_t phase = (int64_t{x} * 2 + int64_t{y}) * Noise::One / 22 + turbulence * 4;
   const int64_t wave = Triangle(phase);
   const int64_t vein = wave * wave / Noise::One * wave / Noise::One;
-  const int64_t mottle =
-      Noise::Fractal(int64_t{x} * Noise::One / 4, int64_t{y} * Noise::One / 4, 2, Seed + 7);
+  const int64_t mottle = mottleRow.At(int64_t{x} * Noise::One / 4);
   return static_cast<int>(vein * 3 + mottle);
 }
 
@@ -140,8 +143,10 @@ void DrawBack(TBitmap& back) {
   int hi = INT32_MIN;
   TGrid<int, TileW, TileH> raw;
   for (int y = 0; y < TileH; ++y) {
+    Noise::TFractalRow turbulence = TurbulenceRow(y);
+    Noise::TFractalRow mottle = MottleRow(y);
     for (int x = 0; x < TileW; ++x) {
-      const int v = raw(x, y) = MarbleRaw(x, y);
+      const int v = raw(x, y) = MarbleRaw(x, y, turbulence, mottle);
       if (InCorner(x, y)) continue;
       lo = std::min(lo, v);
       hi = std::max(hi, v);
@@ -185,9 +190,8 @@ uint32_t Cpu3Shade(int64_t t) { return Rgb(Mix(204, 255, t), Mix(0, 152, t), Mix
 
 // Speckle: single bright and dark grains over a slow mottle, the band a
 // little darker at its rims so it reads as a raised strip.
-int64_t Speckle(int x, int y, int across, int width, uint32_t seed) {
-  const int64_t mottle =
-      Noise::Fractal(int64_t{x} * Noise::One / 7, int64_t{y} * Noise::One / 7, 3, seed);
+constexpr int SpeckleScale = 7;
+int64_t Speckle(int64_t mottle, int x, int y, int across, int width, uint32_t seed) {
   const int64_t grain = Noise::Hash(x, y, seed + 1) % Noise::One;
   const int edge = std::min(across, width - 1 - across);
   const int64_t rim = edge == 0 ? Noise::One / 3 : (edge == 1 ? Noise::One / 8 : 0);
@@ -199,28 +203,33 @@ void DrawBands(TBitmap& table) {
   for (int y = 0; y < TableH; ++y) {
     const bool upperBand = y >= UpperBandTop && y <= UpperBandBottom;
     const bool lowerBand = y >= LowerBandTop && y <= LowerBandBottom;
-    const bool upperPost = y < UpperBandTop;
-    const bool lowerPost = y > LowerBandBottom;
-    for (int x = 0; x < TableW; ++x) {
-      const bool post = x >= PostLeft && x <= PostRight;
-      if (!(upperBand || lowerBand || (post && (upperPost || lowerPost)))) continue;
-      const bool upper = y <= UpperBandBottom;
-      const bool left = x < SplitX;
+    const bool band = upperBand || lowerBand;
+    const bool post = y < UpperBandTop || y > LowerBandBottom;
+    if (!band && !post) continue;
+    const bool upper = y <= UpperBandBottom;
+    // Each side of the split has its own seed, so its own row of noise.
+    for (const bool left : {true, false}) {
       const TShade shade = upper ? (left ? HumanShade : Cpu1Shade) : (left ? Cpu2Shade : Cpu3Shade);
-      int across = 0;
-      int width = 0;
-      if (upperBand) {
-        across = y - UpperBandTop;
-        width = UpperBandBottom - UpperBandTop + 1;
-      } else if (lowerBand) {
-        across = y - LowerBandTop;
-        width = LowerBandBottom - LowerBandTop + 1;
-      } else {
-        across = x - PostLeft;
-        width = PostRight - PostLeft + 1;
-      }
       const uint32_t seed = upper ? (left ? 11u : 12u) : (left ? 13u : 14u);
-      table.SetPixel(x, y, shade(Speckle(x, y, across, width, seed)));
+      Noise::TFractalRow mottle(int64_t{y} * Noise::One / SpeckleScale, 3, seed);
+      const int x0 = left ? (band ? 0 : PostLeft) : SplitX;
+      const int x1 = left ? SplitX : (band ? TableW : PostRight + 1);
+      for (int x = x0; x < x1; ++x) {
+        int across = 0;
+        int width = 0;
+        if (upperBand) {
+          across = y - UpperBandTop;
+          width = UpperBandBottom - UpperBandTop + 1;
+        } else if (lowerBand) {
+          across = y - LowerBandTop;
+          width = LowerBandBottom - LowerBandTop + 1;
+        } else {
+          across = x - PostLeft;
+          width = PostRight - PostLeft + 1;
+        }
+        const int64_t m = mottle.At(int64_t{x} * Noise::One / SpeckleScale);
+        table.SetPixel(x, y, shade(Speckle(m, x, y, across, width, seed)));
+      }
     }
   }
 }
@@ -257,6 +266,7 @@ void DrawPlate(TBitmap& table, int left, int top, std::string_view label, uint32
     pen += g.Width() + LetterGap;
   }
   for (int y = 0; y < PlateH; ++y) {
+    Noise::TFractalRow mottleRow(int64_t{top + y} * Noise::One / 6, 3, seed);
     for (int x = 0; x < PlateW; ++x) {
       if (!InPlate(x, y)) continue;
       uint32_t c = 0;
@@ -265,8 +275,7 @@ void DrawPlate(TBitmap& table, int left, int top, std::string_view label, uint32
       } else if (ink(x, y)) {
         c = LetterColour;
       } else {
-        const int64_t mottle = Noise::Fractal(int64_t{left + x} * Noise::One / 6,
-                                              int64_t{top + y} * Noise::One / 6, 3, seed);
+        const int64_t mottle = mottleRow.At(int64_t{left + x} * Noise::One / 6);
         const int64_t grain = Noise::Hash(left + x, top + y, seed + 1) % Noise::One;
         const int64_t t =
             std::clamp<int64_t>((mottle * 2 + grain) / 3 * 2 - Noise::One / 2, 0, Noise::One);
