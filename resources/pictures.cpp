@@ -99,11 +99,12 @@ void DrawFaces(TBitmap& sheet) {
     TFaceInk ink = frame;
     DrawNumeral(ink, v);
     for (int r = 0; r < 4; ++r) {
-      const int ox = (v - 1) * TileW;
-      const int oy = r * TileH;
-      for (int y = 0; y < TileH; ++y)
-        for (int x = 0; x < TileW; ++x)
-          sheet.SetPixel(ox + x, oy + y, ink(x, y) ? Black : BodyColours[r]);
+      const uint32_t body = BodyColours[r];
+      for (int y = 0; y < TileH; ++y) {
+        const bool* in = &ink(0, y);
+        uint32_t* out = sheet.Row(r * TileH + y) + (v - 1) * TileW;
+        for (int x = 0; x < TileW; ++x) out[x] = in[x] ? Black : body;
+      }
     }
   }
 }
