@@ -2,23 +2,25 @@
 # The real window under Xvfb at scale factors 1.25, 1.5, 2 and 3: the same
 # logical size, the bare table exactly the nearest-neighbour picture at the
 # device level, dealt cards where they belong, and the human's hit boxes on
-# the device pixels that show them, pressed with the X pointer.
-# Usage: xvfb_scaled.sh QUORVANE SCALED_PROBE XPROBE SCREENSHOT_DIR
+# the device pixels that show them, pressed with the X pointer. With no window
+# manager, or under the one named.
+# Usage: xvfb_scaled.sh QUORVANE SCALED_PROBE XPROBE SCREENSHOT_DIR [none|openbox|xfwm4]
 set -u
-game=$1 probe=$2 xprobe=$3 shots=$4
+game=$1 probe=$2 xprobe=$3 shots=$4 manager=${5:-none}
 mkdir -p "$shots"
+
+factor=
+fail() {
+  echo "FAIL under $manager at factor $factor: $*"
+  "$xprobe" shot "$shots/scaled-failure-$factor.png"
+  exit 1
+}
 
 source "$(dirname "$0")/../xvfb/xvfb_server.sh"
 # Large enough for the window at factor 3.
 start_xvfb 2000x1500x24
+start_wm "$manager"
 unset QT_SCALE_FACTOR
-
-factor=
-fail() {
-  echo "FAIL at factor $factor: $*"
-  "$xprobe" shot "$shots/scaled-failure-$factor.png"
-  exit 1
-}
 
 for factor in 1.25 1.5 2 3; do
   QT_SCALE_FACTOR=$factor "$game" 2>/dev/null &
@@ -89,4 +91,4 @@ for factor in 1.25 1.5 2 3; do
   game_pid=
   echo "factor $factor: window $WIDTH x $HEIGHT, table at $left,$top, hit boxes exact"
 done
-echo "xvfb scaled window test passed; screenshots in $shots"
+echo "xvfb scaled window test under $manager passed; screenshots in $shots"

@@ -65,7 +65,13 @@ sleep 0.3
 one=0
 for _ in $(seq 300); do
   c=$(card_at 10 10)
-  if [ "$c" -ge 1 ] && [ "$c" -le 40 ] && [ $((c % 10)) -eq 1 ]; then one=$c; break; fi
+  if [ "$c" -ge 1 ] && [ "$c" -le 40 ] && [ $((c % 10)) -eq 1 ]; then
+    # A click still on its way would turn the one away again: it counts once
+    # the screen has kept it for a moment.
+    sleep 0.3
+    [ "$(card_at 10 10)" -eq "$c" ] && { one=$c; break; }
+    continue
+  fi
   xdotool mousemove $((tx + 30)) $((ty + 40)) click 3
   sleep 0.05
 done
@@ -84,10 +90,14 @@ xdotool mousemove $((tx + 30)) $((ty + 40)) mousedown 1
 xdotool mousemove $((tx + 200)) $((ty + 150))
 sleep 0.05
 xdotool mousemove $((tx + 300)) $((ty + 200)) mouseup 1
-sleep 0.3
-after=$(piles_with "$one")
 # The computer players play on meanwhile and may start a pile with their own
-# copy of the card; the human's copy has left its stock, which holds one.
+# copy of the card; the human's copy has left its stock, which holds one. A
+# machine busy with other tests may take a while to show it.
+for _ in $(seq 20); do
+  sleep 0.2
+  after=$(piles_with "$one")
+  [ "$after" -ge $((before + 1)) ] && [ "$(card_at 10 10)" -ne "$one" ] && break
+done
 [ "$after" -ge $((before + 1)) ] && [ "$(card_at 10 10)" -ne "$one" ] ||
   fail "dropping the one $one started no pile ($before -> $after)"
 "$probe" shot "$shots/pile-started.png"

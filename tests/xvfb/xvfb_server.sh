@@ -11,7 +11,9 @@ start_xvfb() {
   fi
   local number_file
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  # -noreset: the server would otherwise restart when its last client (the
+  # check below) leaves, and refuse the next one meanwhile.
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb=$!
   game_pid= wm_pid=
   trap stop_all EXIT
@@ -67,31 +69,34 @@ stop_all() {
 # or does not start fails the test.
 start_wm() {
   wm=$1
+  wm_log=$(mktemp)
   case $wm in
     none) return 0 ;;
     openbox)
       command -v openbox >/dev/null || fail "openbox is not installed"
-      openbox --sm-disable >/dev/null 2>&1 &
+      openbox --sm-disable >"$wm_log" 2>&1 &
       ;;
     xfwm4)
       command -v xfwm4 >/dev/null && command -v dbus-run-session >/dev/null ||
         fail "xfwm4 or dbus-run-session is not installed"
-      dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
+      dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$wm_log" 2>&1 &
       ;;
     mutter)  # not in the test command (ninety packages); by hand
       command -v mutter >/dev/null || fail "mutter is not installed"
-      dbus-run-session -- mutter --x11 --replace >/dev/null 2>&1 &
+      dbus-run-session -- mutter --x11 --replace >"$wm_log" 2>&1 &
       ;;
     *) fail "no such window manager: $wm" ;;
   esac
   wm_pid=$!
   local check
-  for _ in $(seq 100); do
+  # A machine busy with other tests may take a while.
+  for _ in $(seq 300); do
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
     [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME >/dev/null 2>&1 && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.1
   done
-  fail "$wm did not start"
+  fail "$wm did not start: $(cat "$wm_log")"
 }
 
 # frame_of WINDOW: sets FX, FY, FW, FH to the window's outer frame on the
