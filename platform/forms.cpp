@@ -199,9 +199,8 @@ void SetBeforeModalHook(std::function<void()> hook) { BeforeModalHook() = std::m
 
 // With no window manager nobody hands the keyboard back to the owner when a
 // modal closes; a manager does it anyway, and asking again is harmless.
-void ReturnKeyboard(const QWidget* owner) {
-  if (owner && X11::Running() && owner->window()->isVisible())
-    const_cast<QWidget*>(owner->window())->activateWindow();
+void ReturnKeyboard(QWidget* owner) {
+  if (owner && X11::Running() && owner->window()->isVisible()) owner->window()->activateWindow();
 }
 
 int ShowModal(QDialog& form) {
