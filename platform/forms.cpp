@@ -13,21 +13,11 @@
 #include <QStringList>
 #include <QWindow>
 #include <QtMath>
-#include <utility>
 
 #include "platform/title_strip.h"
 #include "platform/x11_frame.h"
 
 namespace {
-
-std::function<void()>& BeforeModalHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-void RunBeforeModalHook() {
-  if (BeforeModalHook()) BeforeModalHook()();
-}
 
 // Which title bar a top-level window asks the window manager for.
 X11::TFrameKind FrameKind(const QWidget& window) {
@@ -195,8 +185,6 @@ void CentreOver(QWidget& form, const QWidget& owner) {
   MoveFrameTo(form, CentredOver(OuterFrame(owner), {frame.Width, frame.Height}));
 }
 
-void SetBeforeModalHook(std::function<void()> hook) { BeforeModalHook() = std::move(hook); }
-
 // With no window manager nobody hands the keyboard back to the owner when a
 // modal closes; a manager does it anyway, and asking again is harmless.
 void ReturnKeyboard(QWidget* owner) {
@@ -204,14 +192,12 @@ void ReturnKeyboard(QWidget* owner) {
 }
 
 int ShowModal(QDialog& form) {
-  RunBeforeModalHook();
   const int result = form.exec();
   ReturnKeyboard(form.parentWidget());
   return result;
 }
 
 int MessageDlg(QWidget* parent, const QString& text) {
-  RunBeforeModalHook();
   TQuestionBox box(text, parent);
   box.button(QMessageBox::Yes)->setText("&Ja");
   box.button(QMessageBox::No)->setText("&Nein");

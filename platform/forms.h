@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
-#include <functional>
 
 #include "platform/place.h"
 
@@ -40,11 +39,7 @@ void MoveFrameTo(QWidget& window, TPoint at);
 // Place form centred over owner, both by their outer frames in screen pixels.
 void CentreOver(QWidget& form, const QWidget& owner);
 
-// Run just before any modal form opens: the table ends a drag there, as a
-// left release at (-1, -1) would.
-void SetBeforeModalHook(std::function<void()> hook);
-
-// Show a form modally, after the hook; returns only when it has closed.
+// Show a form modally; returns only when it has closed.
 int ShowModal(QDialog& form);
 
 // The confirmation box: the text, title "Bestätigen", buttons "&Ja" and

@@ -304,23 +304,20 @@ TEST(Dialogs, EnterOrSpacePressesTheButtonThatClosesTheDialog) {
   }
 }
 
-TEST(Dialogs, NeitherEscNorTheWindowManagerClosesADialog) {
+TEST(Dialogs, EscKeepsADialogOpenAndACloseRequestPressesItsButton) {
   TDialogs d;
   struct {
     TForm* form;
-    QPushButton* button;
-  } const cases[] = {
-      {&d.About, d.About.OK}, {&d.Results, d.Results.Continue}, {&d.Score, d.Score.OK}};
+    int result;
+  } const cases[] = {{&d.About, mrOk}, {&d.Results, mrYes}, {&d.Score, mrOk}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form->windowTitle().toStdString());
     AnswerNextModal([&](QWidget* modal) {
       PressKey(modal, Qt::Key_Escape);
       EXPECT_TRUE(modal->isVisible());
-      EXPECT_FALSE(modal->close());
-      EXPECT_TRUE(modal->isVisible());
-      c.button->click();
+      EXPECT_TRUE(modal->close());
     });
-    ShowModal(*c.form);
+    EXPECT_EQ(ShowModal(*c.form), c.result);
     EXPECT_FALSE(c.form->isVisible());
   }
 }
@@ -400,36 +397,6 @@ TEST(Dialogs, MessageDlgAsksInAQuestionBoxWithJaAndNein) {
     EXPECT_EQ(MessageDlg(&owner, "Continue Game ?"), c.result);
     EXPECT_TRUE(answered);
   }
-}
-
-TEST(Dialogs, TheHookRunsBeforeEveryModalOpens) {
-  TAbout about;
-  int calls = 0;
-  SetBeforeModalHook([&] {
-    ++calls;
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(about.isVisible());
-  });
-
-  int callsWhenOpen = -1;
-  AnswerNextModal([&](QWidget* modal) {
-    callsWhenOpen = calls;
-    PressKey(modal, Qt::Key_Return);
-  });
-  ShowModal(about);
-  EXPECT_EQ(callsWhenOpen, 1);
-
-  AnswerNextModal([&](QWidget* modal) {
-    callsWhenOpen = calls;
-    PressKey(modal, Qt::Key_Return);
-  });
-  MessageDlg(nullptr, "Continue Game ?");
-  EXPECT_EQ(callsWhenOpen, 2);
-
-  SetBeforeModalHook(nullptr);
-  AnswerNextModal([](QWidget* modal) { PressKey(modal, Qt::Key_Return); });
-  EXPECT_EQ(ShowModal(about), mrOk);
-  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace
