@@ -35,7 +35,7 @@ class TMainwin : public QMainWindow, public TFrontEnd {
   TSession Session;
 
   TSurfaceWidget* Table = nullptr;
-  QAction* Items[MenuCount] = {};  // the menus' own actions for the menus
+  QAction* Items[MenuCount] = {};  // by TMenuId; a menu's is its menuAction()
   QMenu* GameMenu = nullptr;
   QMenu* CPULevel = nullptr;
   QMenu* HelpMenu = nullptr;
