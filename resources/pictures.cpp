@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "resources/glyphs.h"
@@ -289,19 +290,25 @@ void DrawPlate(TBitmap& table, int left, int top, std::string_view label, uint32
 
 }  // namespace
 
-TPictures MakePictures() {
-  TPictures p;
+TBitmap MakeTablePicture() {
+  TBitmap table{TableW, TableH, FeltColour};
+  DrawBands(table);
+  DrawPlate(table, 90, 100, "Human", 21);
+  DrawPlate(table, 411, 99, "CPU 1", 22);
+  DrawPlate(table, 90, 280, "CPU 2", 23);
+  DrawPlate(table, 411, 280, "CPU 3", 24);
+  return table;
+}
+
+TPictures MakePicturesWith(TBitmap tablePicture) {
+  TPictures p{.TableImage = std::move(tablePicture)};
   for (int y = 0; y < TileH; ++y)
     for (int x = 0; x < TileW; ++x) p.Mask.SetPixel(x, y, InCorner(x, y) ? White : Black);
 
   DrawFaces(p.CardImages);
 
   DrawBack(p.Back);
-
-  DrawBands(p.TableImage);
-  DrawPlate(p.TableImage, 90, 100, "Human", 21);
-  DrawPlate(p.TableImage, 411, 99, "CPU 1", 22);
-  DrawPlate(p.TableImage, 90, 280, "CPU 2", 23);
-  DrawPlate(p.TableImage, 411, 280, "CPU 3", 24);
   return p;
 }
+
+TPictures MakePictures() { return MakePicturesWith(MakeTablePicture()); }

@@ -14,5 +14,9 @@ struct TPictures {
 };
 
 TPictures MakePictures();
+// The same in two steps: the table picture alone is all the table shows until
+// a game starts, so a front end can show it while the others are drawn.
+TBitmap MakeTablePicture();
+TPictures MakePicturesWith(TBitmap tablePicture);
 // The window icon, size x size (32 is the design size), in 16 colours.
 TBitmap MakeIcon(int size = 32);

@@ -80,14 +80,14 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   // The changed rectangles go to the canvas at Scale device pixels per
   // table pixel, packed and already scaled, so the page only puts them there.
   void Present() {
-    if (!Session) return;
+    if (!Table) return;
     const int k = Scale;
     for (const TArea& a : Damage) {
       const int w = a.X1 - a.X0, h = a.Y1 - a.Y0;
       Packed.resize(static_cast<size_t>(w * k) * static_cast<size_t>(h * k));
       uint32_t* d = Packed.data();
       for (int row = a.Y0; row < a.Y1; ++row) {
-        const uint32_t* s = Session->TableSurface.Row(row) + a.X0;
+        const uint32_t* s = Table->Row(row) + a.X0;
         uint32_t* first = d;
         for (int i = 0; i < w; ++i, d += k) std::fill_n(d, k, ToCanvas(s[i]));
         for (int copy = 1; copy < k; ++copy, d += w * k) std::copy_n(first, w * k, d);
@@ -144,6 +144,9 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   void Quit() override { js_quit(); }
 
   std::unique_ptr<TSession> Session;
+  // What the canvas shows: the table picture alone until the session is
+  // built, then the session's table surface.
+  const TBitmap* Table = nullptr;
 
  private:
   struct TArea {
@@ -163,6 +166,7 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
 };
 
 TWebFrontEnd Front;
+std::unique_ptr<TBitmap> TablePicture;  // drawn before the session, which takes it over
 std::string Text;  // the last string handed to the page; it copies it at once
 std::vector<uint32_t> Snapshot;
 std::vector<uint32_t> IconPixels;
@@ -186,11 +190,24 @@ TButton Button(int b) { return b == 0 ? TButton::Left : b == 2 ? TButton::Right 
 // by presenting what changed, after any dialog it opened has closed.
 extern "C" {
 
-// The table is drawn here and reaches the canvas with the first qv_scale.
+// The table picture alone, which is all the table shows until a game
+// starts: it reaches the canvas with the first qv_scale, before qv_start.
+EMSCRIPTEN_KEEPALIVE void qv_draw_table() {
+  TablePicture = std::make_unique<TBitmap>(MakeTablePicture());
+  Front.Table = TablePicture.get();
+}
+
+// The session, with the other pictures drawn around the table picture.
 EMSCRIPTEN_KEEPALIVE void qv_start() {
-  Front.Session = std::make_unique<TSession>(Front, TMtRandom::SeedFromTimeOfDay());
-  S().TableSurface.Listener = &Front;
+  Front.Session = std::make_unique<TSession>(Front, TMtRandom::SeedFromTimeOfDay(),
+                                             MakePicturesWith(std::move(*TablePicture)));
+  TablePicture.reset();
+  Front.Table = &S().TableSurface;
+  // With no game running the first paint puts the table picture on the
+  // surface, and the canvas shows those pixels already: the surface is
+  // listened to only after it, so they are not presented twice.
   S().FormPaint();
+  S().TableSurface.Listener = &Front;
 }
 
 // Device pixels per table pixel, a whole number; the whole table is

@@ -15,6 +15,7 @@ Module.page = (function () {
   ctx.fillStyle = '#006633';
   ctx.fillRect(0, 0, W, H);
   var C = null;        // the game's exports, once the wasm is ready
+  var started = false; // the session is built: the table picture shows before it
   var modal = null;    // the open dialog: while one is, nothing calls into the game
   var ended = false;   // after Exit nothing does
   var clock = 0;
@@ -23,7 +24,7 @@ Module.page = (function () {
   // Asyncify lets one call into the game be suspended, while a dialog is open;
   // no other call may start then, so every input path and the clock ask first.
   function ready() {
-    return C !== null && modal === null && !ended;
+    return started && modal === null && !ended;
   }
 
   // ---- the table -------------------------------------------------------
@@ -50,7 +51,7 @@ Module.page = (function () {
   function fit() {
     var ratio = window.devicePixelRatio || 1;
     if (ratio === shownRatio || ended) return;
-    if (!ready()) { fitLater = true; return; }
+    if (C === null || modal !== null) { fitLater = true; return; }
     shownRatio = ratio;
     var k = Math.max(1, Math.round(ratio));
     canvas.width = W * k;
@@ -480,8 +481,11 @@ Module.page = (function () {
     doc.querySelector('link[rel=icon]').href = icon.toDataURL();
   }
 
+  // The table picture goes to the canvas first; the rest of the game is
+  // built once the browser has had the chance to show it.
   Module.onRuntimeInitialized = function () {
     C = {
+      drawTable: Module._qv_draw_table,
       start: Module._qv_start,
       scale: Module._qv_scale,
       menuJson: Module._qv_menu_json,
@@ -494,11 +498,19 @@ Module.page = (function () {
       tick: Module._qv_tick,
       icon: Module._qv_icon,
     };
-    C.start();
+    C.drawTable();
     fit();
+    // Even a page never idle, or in a background tab, starts within 100 ms.
+    if (window.requestIdleCallback) requestIdleCallback(start, { timeout: 100 });
+    else setTimeout(start, 0);
+  };
+
+  function start() {
+    C.start();
+    started = true;
     buildMenus(JSON.parse(UTF8ToString(C.menuJson())));
     setTimeout(setIcon, 0);
-  };
+  }
 
   return {
     present: present,
