@@ -71,7 +71,7 @@ check_centred_over_main() {
 # does not (Alt+F4 and the like still reach it).
 answer_by_closing() {
   local title=$1 id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+  id=$(search_window "$title")
   [ -n "$id" ] || fail "no $title dialog"
   sleep 0.3
   check_centred_over_main "$title" "$id"
@@ -97,7 +97,7 @@ answer_by_closing() {
 xdotool mousemove 0 0
 "$game" &
 game_pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane for Windows$' | head -n 1)
+main=$(search_window 'Quorvane for Windows')
 [ -n "$main" ] || fail "no game window"
 frame_of "$main"
 first="$FX $FY $FW $FH"
@@ -155,7 +155,7 @@ wait "$game_pid" 2>/dev/null
 # --- Every dialog, from the host that ends a round and a game.
 "$host" >"$log" 2>/dev/null &
 game_pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane dialogs$' | head -n 1)
+main=$(search_window 'Quorvane dialogs')
 [ -n "$main" ] || fail "no window from the dialog host"
 answer_by_closing About
 answer_by_closing Results
@@ -175,7 +175,7 @@ grep -q '^game: running=0 gameover=1 rounds=1 newgame=1$' "$log" ||
 # --- Larger than the screen: the title bar stays within reach.
 QT_SCALE_FACTOR=3 "$game" 2>/dev/null &
 game_pid=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane for Windows$' | head -n 1)
+main=$(search_window 'Quorvane for Windows')
 [ -n "$main" ] || fail "no game window at scale factor 3"
 sleep 0.5
 frame_of "$main"

@@ -73,7 +73,12 @@ for _ in $(seq 300); do
     continue
   fi
   xdotool mousemove $((tx + 30)) $((ty + 40)) click 3
-  sleep 0.05
+  # One turn at a time: the next click goes only once this turn shows, so on
+  # a slow machine no click is still on its way when a one comes up.
+  for _ in $(seq 40); do
+    [ "$(card_at 10 10)" != "$c" ] && break
+    sleep 0.05
+  done
 done
 [ "$one" -ne 0 ] || fail "no one came up in the stock"
 piles_with() {

@@ -29,12 +29,26 @@ start_xvfb() {
   fi
 }
 
+# search_window TITLE: prints the id of the visible window titled TITLE,
+# waiting up to 20 s for it. xdotool gives up at the first X error, and a
+# window that goes away while it walks the tree (a manager's or a toolkit's
+# passing window) raises one, so each search is simply made again.
+search_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # find_window [TITLE]: the game's window (or the one titled TITLE) once it is
 # mapped with its final size (only then; a loaded machine may take a while).
 # Sets win, X, Y, WIDTH and HEIGHT, or calls the test's fail.
 find_window() {
   local title=${1:-Quorvane for Windows}
-  win=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+  win=$(search_window "$title")
   [ -n "$win" ] || fail "no window titled '$title'"
   for _ in $(seq 50); do
     client_of "$win"
