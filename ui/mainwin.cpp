@@ -1,7 +1,6 @@
 #include "ui/mainwin.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
