@@ -1,7 +1,7 @@
 // The fuzz test's driver under libFuzzer's coverage guidance: the input's
 // bytes make every choice, so an input that breaks an invariant replays it
-// exactly. No toolkit is involved. Built only with clang, by the option QUORVANE_LIBFUZZER (see the
-// README's "Reliability" section).
+// exactly. No toolkit is involved. Built only with clang, by the option QUORVANE_LIBFUZZER (see
+// docs/testing.md).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
