@@ -45,6 +45,27 @@ std::vector<uint32_t> ToCanvas(const TBitmap& from) {
   return to;
 }
 
+// How the canvas's device pixels cover the table, nearest neighbour: device
+// column d shows table column floor(d * TableWidth / Width), rows alike. At
+// a whole scale every table pixel gets k x k device pixels; at any other
+// some get one more than their neighbours, which from two device pixels
+// per table pixel up no eye sees. The packing and the pointer both map
+// through here, so a click lands on the pixel it was shown on.
+struct TCanvasScale {
+  int Width = TableWidth, Height = TableHeight;  // device pixels
+
+  // Also beyond the canvas, as a drag outside it reports: rounded down.
+  int TableX(int d) const { return FloorDiv(d * TableWidth, Width); }
+  int TableY(int d) const { return FloorDiv(d * TableHeight, Height); }
+  // The first device pixel that shows table column (row) t; t = TableWidth
+  // gives Width.
+  int DeviceX(int t) const { return -FloorDiv(-t * Width, TableWidth); }
+  int DeviceY(int t) const { return -FloorDiv(-t * Height, TableHeight); }
+
+ private:
+  static int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+};
+
 std::string Lines(std::initializer_list<const std::string*> texts) {
   std::string out;
   for (const std::string* t : texts) out += *t + '\n';
@@ -77,28 +98,37 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
     Damage.push_back(area);
   }
 
-  // The changed rectangles go to the canvas at Scale device pixels per
-  // table pixel, packed and already scaled, so the page only puts them there.
+  // The changed rectangles go to the canvas in its device pixels, packed and
+  // already scaled, so the page only puts them there.
   void Present() {
     if (!Table) return;
-    const int k = Scale;
     for (const TArea& a : Damage) {
-      const int w = a.X1 - a.X0, h = a.Y1 - a.Y0;
-      Packed.resize(static_cast<size_t>(w * k) * static_cast<size_t>(h * k));
+      const int x0 = Scale.DeviceX(a.X0), y0 = Scale.DeviceY(a.Y0);
+      const int w = Scale.DeviceX(a.X1) - x0, h = Scale.DeviceY(a.Y1) - y0;
+      // A canvas smaller than the table has no pixel for some table pixels.
+      if (w <= 0 || h <= 0) continue;
+      Packed.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
       uint32_t* d = Packed.data();
       for (int row = a.Y0; row < a.Y1; ++row) {
-        const uint32_t* s = Table->Row(row) + a.X0;
+        const int copies = Scale.DeviceY(row + 1) - Scale.DeviceY(row);
+        if (copies == 0) continue;
+        const uint32_t* s = Table->Row(row);
         uint32_t* first = d;
-        for (int i = 0; i < w; ++i, d += k) std::fill_n(d, k, ToCanvas(s[i]));
-        for (int copy = 1; copy < k; ++copy, d += w * k) std::copy_n(first, w * k, d);
+        for (int i = a.X0; i < a.X1; ++i) {
+          const int n = Scale.DeviceX(i + 1) - Scale.DeviceX(i);
+          std::fill_n(d, n, ToCanvas(s[i]));
+          d += n;
+        }
+        for (int copy = 1; copy < copies; ++copy, d += w) std::copy_n(first, w, d);
       }
-      js_present(reinterpret_cast<const uint8_t*>(Packed.data()), a.X0 * k, a.Y0 * k, w * k, h * k);
+      js_present(reinterpret_cast<const uint8_t*>(Packed.data()), x0, y0, w, h);
     }
     Damage.clear();
   }
 
-  void SetScale(int k) {
-    Scale = std::clamp(k, 1, 8);
+  // The page sizes the canvas; the whole table is presented again onto it.
+  void SetCanvas(int width, int height) {
+    Scale = {std::max(width, 1), std::max(height, 1)};
     Changed(0, 0, TableWidth, TableHeight);
     Present();
   }
@@ -147,6 +177,7 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   // What the canvas shows: the table picture alone until the session is
   // built, then the session's table surface.
   const TBitmap* Table = nullptr;
+  TCanvasScale Scale;
 
  private:
   struct TArea {
@@ -161,15 +192,15 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   }
 
   std::vector<TArea> Damage;
-  int Scale = 1;
   std::vector<uint32_t> Packed;
 };
 
 TWebFrontEnd Front;
 std::unique_ptr<TBitmap> TablePicture;  // drawn before the session, which takes it over
-std::string Text;  // the last string handed to the page; it copies it at once
+std::string Text;                       // the last string handed to the page; it copies it at once
 std::vector<uint32_t> Snapshot;
 std::vector<uint32_t> IconPixels;
+int Ticks = 0;  // for the tests: the clock's ticks that reached the game
 
 TSession& S() { return *Front.Session; }
 
@@ -210,9 +241,13 @@ EMSCRIPTEN_KEEPALIVE void qv_start() {
   S().TableSurface.Listener = &Front;
 }
 
-// Device pixels per table pixel, a whole number; the whole table is
-// presented again at the new scale.
-EMSCRIPTEN_KEEPALIVE void qv_scale(int k) { Front.SetScale(k); }
+// The canvas holds width x height device pixels, as the page has sized it;
+// the whole table is presented again onto it.
+EMSCRIPTEN_KEEPALIVE void qv_canvas(int width, int height) { Front.SetCanvas(width, height); }
+
+// A canvas device pixel's table pixel, for the pointer.
+EMSCRIPTEN_KEEPALIVE int qv_table_x(int deviceX) { return Front.Scale.TableX(deviceX); }
+EMSCRIPTEN_KEEPALIVE int qv_table_y(int deviceY) { return Front.Scale.TableY(deviceY); }
 
 // The menu bar as the menus show it: [{id, parent, caption, keys, shown,
 // checkable, enabled, checked}], in MenuTree's order.
@@ -269,6 +304,7 @@ EMSCRIPTEN_KEEPALIVE void qv_mouse_up(int button, int x, int y) {
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_tick() {
+  ++Ticks;
   S().CPUMoveTimerTimer();
   Front.Present();
 }
@@ -287,8 +323,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_table_rgba() {
 }
 
 // For the tests: what a test needs to choose its moves.
-// {running, dragging, clock, slowness, rounds, gameOver, pileCount, piles[16],
-// offered[5], reserve, stockPos}
+// {running, dragging, clock, ticks, slowness, rounds, gameOver, pileCount,
+// piles[16], offered[5], reserve, stockPos}
 EMSCRIPTEN_KEEPALIVE const char* qv_probe() {
   const TGame& g = S().Game;
   const auto list = [](auto first, auto last) {
@@ -302,7 +338,7 @@ EMSCRIPTEN_KEEPALIVE const char* qv_probe() {
   Text = "{\"running\":" + std::to_string(g.Running) +
          ",\"dragging\":" + std::to_string(g.Dragging) +
          ",\"clock\":" + std::to_string(S().ClockRunning()) +
-         ",\"slowness\":" + std::to_string(g.CpuSlowness) +
+         ",\"ticks\":" + std::to_string(Ticks) + ",\"slowness\":" + std::to_string(g.CpuSlowness) +
          ",\"rounds\":" + std::to_string(g.Rounds) + ",\"gameOver\":" + std::to_string(g.GameOver) +
          ",\"pileCount\":" + std::to_string(g.PileCount) +
          ",\"piles\":" + list(g.Piles + 1, g.Piles + 17) +

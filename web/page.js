@@ -39,44 +39,76 @@ Module.page = (function () {
     }
   }
 
-  // Device pixels per table pixel: the nearest whole number to the device
-  // pixel ratio (browser zoom included), at least one. The game scales the
-  // pixels itself; the canvas's CSS size follows, so the browser does not
-  // resample the table at all. While a dialog is open the game cannot be
-  // called: the canvas keeps its pixels, scaled by the browser without
-  // smoothing, until the dialog closes.
-  var shownRatio = 0;
+  // ---- fitting the window to the screen ---------------------------------
+
+  // The window (menu bar over table) takes as much of the viewport as it
+  // may and sits on whole device pixels, so no table pixel is split between
+  // two. The canvas holds the device pixels it covers, filled by the game
+  // (TCanvasScale in main.cpp), so the browser resamples nothing; pointer
+  // positions map back through the game too. Below a ratio of 2 a table
+  // pixel gets the same whole number of device pixels each way, as uneven
+  // ones would show; from 2 up the table fills the limiting side, unless a
+  // whole number comes within 85 % of it. While a dialog is open the game
+  // cannot be called: the canvas keeps its pixels, stretched by the browser
+  // without smoothing, until the dialog closes.
+  var MaxScale = 8;  // device pixels per table pixel; more would cost memory no eye sees
+  var scale = 1;     // CSS pixels per table pixel, as the window is shown
   var ratioQuery = null;
-  var fitLater = false;
+  var fitLater = true;  // the canvas waits for the game to fill it
+  var coarse = matchMedia('(pointer: coarse)');
+
   function fit() {
+    if (ended) return;
     var ratio = window.devicePixelRatio || 1;
-    if (ratio === shownRatio || ended) return;
-    if (C === null || modal !== null) { fitLater = true; return; }
-    shownRatio = ratio;
-    var k = Math.max(1, Math.round(ratio));
-    canvas.width = W * k;
-    canvas.height = H * k;
-    canvas.style.width = W * k / ratio + 'px';
-    canvas.style.height = H * k / ratio + 'px';
-    C.scale(k);
+    var root = doc.documentElement;
+    var vw = root.clientWidth, vh = root.clientHeight;
+    var barHeight = bar.getBoundingClientRect().height;
+    var s = Math.min(vw * ratio / W, (vh - barHeight) * ratio / H);
+    var k = Math.floor(s);
+    if (k >= 1 && (ratio < 2 || k >= 0.85 * s)) s = k;
+    var w = Math.max(1, Math.floor(W * s)), h = Math.max(1, Math.floor(H * s));
+    scale = w / ratio / W;
+    var left = Math.max(0, Math.floor((vw * ratio - w) / 2));
+    var top = Math.max(0, Math.round(Math.floor((vh * ratio - h - barHeight * ratio) / 2) + barHeight * ratio));
+    frame.style.left = left / ratio + 'px';
+    frame.style.top = top / ratio - barHeight + 'px';
+    canvas.style.width = w / ratio + 'px';
+    canvas.style.height = h / ratio + 'px';
+    if (modal) placeDialog(modal.dialog);
     // The ratio changes with the screen the window is on and with zoom;
     // zoom also resizes the viewport, which some browsers report first.
-    if (ratioQuery) ratioQuery.removeEventListener('change', fit);
-    ratioQuery = matchMedia('(resolution: ' + ratio + 'dppx)');
-    ratioQuery.addEventListener('change', fit);
+    if (!ratioQuery || !ratioQuery.matches) {
+      if (ratioQuery) ratioQuery.removeEventListener('change', fit);
+      ratioQuery = matchMedia('(resolution: ' + ratio + 'dppx)');
+      ratioQuery.addEventListener('change', fit);
+    }
+    if (C === null || modal !== null) { fitLater = true; return; }
+    w = Math.min(w, W * MaxScale);
+    h = Math.min(h, H * MaxScale);
+    if (w === canvas.width && h === canvas.height && !fitLater) return;
+    fitLater = false;
+    canvas.width = w;
+    canvas.height = h;
+    C.canvas(w, h);
   }
   window.addEventListener('resize', fit);
+  // A touch screen's larger menu bar comes and goes with the pointer.
+  coarse.addEventListener('change', fit);
+  fit();
 
+  // The canvas device pixel under the pointer, in the game's table pixels.
   function tablePoint(e) {
     var r = canvas.getBoundingClientRect();
-    return [Math.floor((e.clientX - r.left) * W / r.width), Math.floor((e.clientY - r.top) * H / r.height)];
+    return [C.tableX(Math.floor((e.clientX - r.left) * canvas.width / r.width)),
+            C.tableY(Math.floor((e.clientY - r.top) * canvas.height / r.height))];
   }
 
   // ---- mouse and touch -------------------------------------------------
 
-  // DOM buttons 0 left, 1 middle, 2 right, as the game numbers them; the
-  // bits of PointerEvent.buttons in the same order.
-  var Bits = [1, 4, 2];
+  // DOM buttons 0 left, 1 middle, 2 right, as the game numbers them, and
+  // 3, 4 back and forward, which it takes as the desktop takes extra
+  // buttons: as the middle one. Their bits in PointerEvent.buttons.
+  var Bits = [1, 4, 2, 8, 16];
   var last = null;   // the last position sent, so a move without one is not sent
   var touch = null;  // the finger that plays: {id, x, y, moved, onStock}
   var captured = null;
@@ -91,7 +123,7 @@ Module.page = (function () {
   }
 
   function onPointerDown(e) {
-    if (!ready() || e.button > 2) return;
+    if (!ready() || !(e.button in Bits)) return;
     e.preventDefault();
     closeMenus();
     // Every event of this pointer comes here until its buttons are up, so a
@@ -116,12 +148,12 @@ Module.page = (function () {
       return move(p);
     }
     // A second button pressed or released during a drag comes as a move.
-    if (e.button >= 0 && e.button <= 2) {
+    if (e.button in Bits) {
       if (e.buttons & Bits[e.button]) down(e.button, p);
       else up(e.button, p);
     }
     // The table hears the pointer only while a button is down on it.
-    if (e.buttons & 7) move(p);
+    if (e.buttons & 31) move(p);
   }
 
   function onPointerUp(e) {
@@ -136,7 +168,7 @@ Module.page = (function () {
       if (tap) { down(2, p); up(2, p); }
       return;
     }
-    if (e.button >= 0 && e.button <= 2) up(e.button, p);
+    if (e.button in Bits) up(e.button, p);
   }
 
   // The browser took the pointer away (a gesture, a lost window): the held
@@ -152,21 +184,49 @@ Module.page = (function () {
   canvas.addEventListener('pointerup', onPointerUp);
   canvas.addEventListener('pointercancel', onPointerCancel);
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  // The back and forward buttons never take the page away from the game:
+  // the browser goes back on their release unless the page keeps it.
+  ['mousedown', 'mouseup', 'auxclick'].forEach(function (type) {
+    window.addEventListener(type, function (e) { if (e.button === 3 || e.button === 4) e.preventDefault(); }, true);
+  });
 
   // ---- the clock -------------------------------------------------------
 
+  // The desktop's clock ticks on while its window is hidden; a browser holds
+  // a hidden or frozen tab's timers back. So every tick that has fallen due
+  // since the round began is made up, in order, whenever a timer runs. A
+  // tick that falls due while a dialog is open passes doing nothing, as the
+  // round is over then; a tick that opens one ends the making up at once.
+  var period = 0, due = 0;
+
+  function catchUp() {
+    if (!clock) return;
+    var now = performance.now();
+    while (clock && due <= now) {
+      if (!ready()) {
+        due += (Math.floor((now - due) / period) + 1) * period;
+        return;
+      }
+      due += period;
+      C.tick();
+    }
+  }
+
   function startClock(ms) {
     stopClock();
-    clock = setInterval(function () {
-      // Ticks while a dialog is open do nothing, as the round is over then.
-      if (ready()) C.tick();
-    }, ms);
+    period = ms;
+    due = performance.now() + ms;
+    clock = setInterval(catchUp, ms);
   }
 
   function stopClock() {
     if (clock) clearInterval(clock);
     clock = 0;
   }
+
+  // A tab shown again, or thawed, catches up before it paints.
+  doc.addEventListener('visibilitychange', catchUp);
+  doc.addEventListener('resume', catchUp);
 
   // ---- the menus -------------------------------------------------------
 
@@ -201,11 +261,18 @@ Module.page = (function () {
         el.append(title, menu.drop);
         bar.append(el);
         menus.push(menu);
-        title.addEventListener('mousedown', function (m) {
-          return function (ev) { ev.preventDefault(); if (openMenu === m) closeMenus(); else open(m); };
+        // The whole title box opens its menu, not just the word.
+        el.addEventListener('mousedown', function (m) {
+          return function (ev) {
+            if (m.drop.contains(ev.target)) return;
+            ev.preventDefault();
+            if (openMenu === m) closeMenus(); else open(m);
+          };
         }(menu));
-        el.addEventListener('mouseenter', function (m) {
-          return function () { if (openMenu && openMenu !== m) open(m); };
+        // Only a mouse slides from menu to menu: a finger's tap on another
+        // title enters it too, and the tap itself then opens it.
+        el.addEventListener('pointerenter', function (m) {
+          return function (ev) { if (ev.pointerType === 'mouse' && openMenu && openMenu !== m) open(m); };
         }(menu));
       } else {
         el.className = 'item';
@@ -253,7 +320,22 @@ Module.page = (function () {
     closeMenus();
     openMenu = m;
     m.el.classList.add('open');
+    placeDrop(m.drop);
     activeItem = -1;
+  }
+
+  // A drop-down kept inside the viewport: in two columns when it is too
+  // tall (ten levels under a finger in landscape), moved left when too wide.
+  function placeDrop(drop) {
+    drop.classList.remove('columns');
+    drop.style.left = '';
+    var root = doc.documentElement;
+    if (drop.getBoundingClientRect().bottom > root.clientHeight) {
+      drop.style.gridTemplateRows = 'repeat(' + Math.ceil(drop.children.length / 2) + ', auto)';
+      drop.classList.add('columns');
+    }
+    var over = drop.getBoundingClientRect().right - root.clientWidth;
+    if (over > 0) drop.style.left = -over + 'px';
   }
 
   function closeMenus() {
@@ -314,6 +396,10 @@ Module.page = (function () {
   }
 
   doc.addEventListener('keydown', function (e) {
+    // During a round the desktop swallows its shortcuts even where they do
+    // nothing (the levels), so Ctrl+1 must not switch tabs mid-round here.
+    // While no round runs the browser keeps every key the game leaves.
+    if (clock && shortcuts[keysOf(e)] !== undefined) e.preventDefault();
     if (modal) return dialogKey(e);
     if (!ready()) return;
     if (openMenu) {
@@ -340,6 +426,7 @@ Module.page = (function () {
   // ---- dialogs ---------------------------------------------------------
 
   var TitleHeight = 23, Border = 1;  // the .title bar with its line, the frame
+  var TouchSize = 40;  // CSS pixels: the least height a finger hits well
   var DialogOrder = ['about', 'results', 'score'];  // TDialog's order
   var dialogs = {};
   ['about', 'results', 'score', 'question'].forEach(function (name) {
@@ -375,8 +462,32 @@ Module.page = (function () {
     });
   })();
 
-  function frameOf(d) {
-    return [Number(d.dataset.width) + 2 * Border, Number(d.dataset.height) + TitleHeight + 2 * Border];
+  // Each button's height as laid out for a mouse, and each dialog's client height.
+  Object.keys(dialogs).forEach(function (name) {
+    Array.prototype.forEach.call(dialogs[name].querySelectorAll('button.push'), function (b) {
+      b.dataset.height = parseInt(b.style.height, 10);
+    });
+  });
+
+  // A dialog grows with the window, and shrinks only as far as the viewport
+  // needs. Under a finger its buttons are made tall enough to hit, the client
+  // area growing below them; shrinking it to fit may call for taller ones.
+  function shapeDialog(d) {
+    var root = doc.documentElement;
+    var w = Number(d.dataset.width) + 2 * Border, h = Number(d.dataset.height) + TitleHeight + 2 * Border;
+    var buttons = d.querySelectorAll('button.push');
+    var lowest = Math.min.apply(null, Array.prototype.map.call(buttons, function (b) { return Number(b.dataset.height); }));
+    var grow = 0, z = 1;
+    for (var i = 0; i < 4; i++) {
+      z = Math.min(Math.max(scale, 1), root.clientWidth / w, root.clientHeight / (h + grow));
+      var need = coarse.matches ? Math.max(0, Math.ceil(TouchSize / z + 1e-6) - lowest) : 0;
+      if (need <= grow) break;
+      grow = need;
+    }
+    d.querySelector('.client').style.height = Number(d.dataset.height) + grow + 'px';
+    Array.prototype.forEach.call(buttons, function (b) { b.style.height = Number(b.dataset.height) + grow + 'px'; });
+    d.style.transform = z === 1 ? '' : 'scale(' + z + ')';
+    return [w * z, (h + grow) * z];
   }
 
   function mainFrame() {
@@ -385,7 +496,22 @@ Module.page = (function () {
   }
 
   function dialogFrame(which) {
-    return frameOf(dialogs[DialogOrder[which]]);
+    return shapeDialog(dialogs[DialogOrder[which]]).map(Math.round);
+  }
+
+  // Where a dialog stands: its centre as a fraction of the window, so that
+  // it keeps its place over the window when the window is fitted anew.
+  function placeDialog(d) {
+    var size = shapeDialog(d);
+    var f = frame.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var root = doc.documentElement;
+    var x = f.left + d.at[0] * f.width - size[0] / 2, y = f.top + d.at[1] * f.height - size[1] / 2;
+    // Kept inside the page, so its button can always be reached.
+    x = Math.max(0, Math.min(x, root.clientWidth - size[0]));
+    y = Math.max(0, Math.min(y, root.clientHeight - size[1]));
+    d.style.left = Math.round(x * ratio) / ratio + 'px';
+    d.style.top = Math.round(y * ratio) / ratio + 'px';
   }
 
   // texts fill the dialog's value labels in order; done(answer) runs when
@@ -394,15 +520,14 @@ Module.page = (function () {
     var d = dialogs[name];
     var values = d.querySelectorAll('[data-value]');
     texts.forEach(function (t, i) { if (values[i]) values[i].textContent = t; });
-    var size = frameOf(d);
     if (x < 0) {
-      var f = mainFrame();
-      x = f[0] + Math.trunc((f[2] - size[0]) / 2);
-      y = f[1] + Math.trunc((f[3] - size[1]) / 2);
+      d.at = [0.5, 0.5];
+    } else {
+      var size = shapeDialog(d);
+      var f = frame.getBoundingClientRect();
+      d.at = [(x + size[0] / 2 - f.left) / f.width, (y + size[1] / 2 - f.top) / f.height];
     }
-    // Kept inside the page, so its button can always be reached.
-    d.style.left = Math.max(0, Math.min(x, innerWidth - size[0])) + 'px';
-    d.style.top = Math.max(0, Math.min(y, innerHeight - size[1])) + 'px';
+    placeDialog(d);
     closeMenus();
     releasePointer();
     modal = { dialog: d, done: done };
@@ -487,7 +612,9 @@ Module.page = (function () {
     C = {
       drawTable: Module._qv_draw_table,
       start: Module._qv_start,
-      scale: Module._qv_scale,
+      canvas: Module._qv_canvas,
+      tableX: Module._qv_table_x,
+      tableY: Module._qv_table_y,
       menuJson: Module._qv_menu_json,
       active: Module._qv_active,
       command: Module._qv_command,

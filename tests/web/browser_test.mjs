@@ -6,6 +6,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { serve } from './server.mjs';
+import * as T from './page_checks.mjs';
 
 const Chromium = '/usr/bin/chromium';
 const [pageDir, shotDir = join(tmpdir(), 'quorvane-shots')] = process.argv.slice(2);
@@ -22,11 +23,7 @@ try {
 }
 mkdirSync(shotDir, { recursive: true });
 
-const W = 612, H = 413;
-const Slot = { stock: [10, 10], reserve: [65, 10], row1: [120, 10], row2: [175, 10], row3: [230, 10] };
-const SlotList = Object.values(Slot);
-const PilePos = [null, [40, 133], [110, 133], [180, 133], [250, 133], [320, 133], [390, 133], [460, 133],
-  [530, 133], [40, 212], [110, 212], [180, 212], [250, 212], [320, 212], [390, 212], [460, 212], [530, 212]];
+const { W, H, PilePos, fitting, grab, drop, sleep } = T;
 
 let failures = 0;
 let step = '';
@@ -36,7 +33,6 @@ function check(ok, what) {
     console.log(`FAIL [${step}] ${what}`);
   }
 }
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 const site = await serve(pageDir);
 const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
@@ -84,44 +80,9 @@ try {
 
   const shot = (name) => page.screenshot({ path: join(shotDir, `${name}.png`) });
 
-  // The game's state and bitmap are read only while no dialog is open: a
-  // call into the wasm then could break the suspended one.
-  // null while one is.
-  const probe = () => page.evaluate(() => (document.querySelector('dialog[open]') ? null
-    : JSON.parse(UTF8ToString(Module._qv_probe()))));
-
-  // Canvas pixels against the table bitmap: every table pixel a k x k block.
-  async function canvasMatches(label) {
-    const r = await page.evaluate((W, H) => {
-      if (document.querySelector('dialog[open]')) throw new Error('compare while a dialog is open');
-      const p = Module._qv_table_rgba();
-      const want = HEAPU8.slice(p, p + W * H * 4);
-      const c = document.getElementById('table');
-      const k = c.width / W;
-      const got = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      let bad = 0, first = null;
-      for (let y = 0; y < H * k; y++) {
-        for (let x = 0; x < W * k; x++) {
-          const g = (y * W * k + x) * 4, w = (Math.floor(y / k) * W + Math.floor(x / k)) * 4;
-          if (got[g] !== want[w] || got[g + 1] !== want[w + 1] || got[g + 2] !== want[w + 2] || got[g + 3] !== 255) {
-            if (!bad) first = [x, y, Array.from(got.slice(g, g + 4)), Array.from(want.slice(w, w + 4))];
-            bad++;
-          }
-        }
-      }
-      return { k, bad, first, width: c.width, cssWidth: c.getBoundingClientRect().width };
-    }, W, H);
-    check(r.bad === 0, `${label}: ${r.bad} canvas pixels differ from the table, first ${JSON.stringify(r.first)}`);
-    return r;
-  }
-
-  async function tableToPage(x, y) {
-    const r = await page.evaluate(() => {
-      const b = document.getElementById('table').getBoundingClientRect();
-      return [b.left, b.top, b.width, b.height];
-    });
-    return [r[0] + (x + 0.5) * r[2] / W, r[1] + (y + 0.5) * r[3] / H];
-  }
+  const probe = () => T.probe(page);
+  const canvasMatches = (label) => T.canvasMatches(page, check, label);
+  const tableToPage = (x, y) => T.tableToPage(page, x, y);
 
   async function mouseDrag(from, to, { release = null, steps = 6 } = {}) {
     const [ax, ay] = await tableToPage(from[0], from[1]);
@@ -140,42 +101,7 @@ try {
   const openDialog = () => page.evaluate(() => document.querySelector('dialog[open]')?.id ?? null);
   const intervals = () => page.evaluate(() => window.__t.intervals.size);
 
-  // A card of the human's that fits, with where to drop it (a one anywhere
-  // in the middle, any other on the pile that takes it); null if none.
-  function fitting(s, wantFit = true) {
-    for (let i = 0; i < 5; i++) {
-      const card = s.offered[i];
-      if (!card) continue;
-      const one = card % 10 === 1;
-      const pile = one ? 0 : s.piles.lastIndexOf(card - 1) + 1;
-      if ((one || pile > 0) === wantFit) return { slot: i, card, target: one ? PilePos[1] : PilePos[pile || 16] };
-    }
-    return null;
-  }
-
-  const grab = (slot) => [SlotList[slot][0] + 20, SlotList[slot][1] + 30];
-  const drop = (target) => [target[0] + 20, target[1] + 30];
-
-  // Turn the stock until a card fits, then drag it onto its pile; it must
-  // leave its place. The computers play on meanwhile and hold the same
-  // cards: a drop beaten to its pile by one of them is tried again.
-  async function layACard(dragWith, turn) {
-    for (let attempt = 0; attempt < 3; attempt++) {
-      let move = null, s = null;
-      for (let i = 0; i < 40 && !(move = fitting(s = await probe())); i++) await turn();
-      check(move !== null, 'a card to lay');
-      if (!move) return null;
-      await dragWith(grab(move.slot), drop(move.target));
-      const after = await probe();
-      check(after.dragging === 0, 'no card held after the drop');
-      if (after.offered[move.slot] !== move.card) return move;
-      const pile = PilePos.indexOf(move.target);
-      const beaten = move.card % 10 !== 1 && after.piles[pile - 1] !== move.card - 1;
-      if (!beaten) break;
-    }
-    check(false, 'a card that fits was not taken');
-    return null;
-  }
+  const layACard = (dragWith, turn) => T.layACard(page, check, dragWith, turn);
 
   async function menuTexts() {
     return page.evaluate(() => Array.from(document.querySelectorAll('#menubar .menu')).map((m) => ({
@@ -209,7 +135,15 @@ try {
   }
 
   // A dialog as the page shows it: caption, client size, frame centred over
-  // the window, the default button focused, the value labels' texts.
+  // the window, the default button focused, the value labels' texts. Under
+  // a finger (this page has touch) its buttons are taller, and the client
+  // area by as much.
+  function sized(d, width, height) {
+    const grown = d.buttons[0] - 25;
+    return d.client[0] === width && d.client[1] - grown === height
+      && (d.coarse ? d.buttons.every((h) => h >= 40) : grown === 0);
+  }
+
   async function dialogState(id) {
     return page.evaluate((id) => {
       const d = document.getElementById(id);
@@ -219,6 +153,8 @@ try {
       return {
         open: d.open, caption: d.querySelector('.title').textContent,
         client: [c.width, c.height],
+        buttons: Array.from(d.querySelectorAll('button')).map((b) => b.getBoundingClientRect().height),
+        coarse: matchMedia('(pointer: coarse)').matches,
         offCentre: [Math.abs(f.left + f.width / 2 - (w.left + w.width / 2)), Math.abs(f.top + f.height / 2 - (w.top + w.height / 2))],
         focused: document.activeElement.textContent.trim(),
         values: Array.from(d.querySelectorAll('[data-value]')).map((v) => v.textContent),
@@ -265,7 +201,7 @@ try {
   check(await clickMenu('Help', 'About'), 'Help menu opens');
   check(await openDialog() === 'about', 'About opens from the Help menu');
   let d = await dialogState('about');
-  check(d.caption === 'About' && d.client[0] === 272 && d.client[1] === 105, `About: ${JSON.stringify(d)}`);
+  check(d.caption === 'About' && sized(d, 272, 105), `About: ${JSON.stringify(d)}`);
   check(d.offCentre[0] <= 1 && d.offCentre[1] <= 1, `About centred over the window: ${d.offCentre}`);
   check(d.focused === 'OK' && /Quorvane for Windows/.test(d.text) && /V 1\.0/.test(d.text), 'About texts, OK focused');
   await shot('02-about');
@@ -396,15 +332,14 @@ try {
   // ---- crisp at other device pixel ratios ----------------------------
 
   step = 'scale';
-  for (const [ratio, k] of [[2, 2], [1.5, 2], [1.25, 1], [3, 3], [1, 1]]) {
+  // A whole scale below a ratio of 2 (1.5 x 806 CSS px is too narrow for
+  // two), the width filled from 2 up.
+  for (const [ratio, k] of [[2, null], [1.5, 1], [1.25, 1], [3, null], [1, 1]]) {
     await viewport(ratio);
-    await page.waitForFunction((w, css) => {
-      const c = document.getElementById('table');
-      return c.width === w && Math.abs(c.getBoundingClientRect().width - css) < 0.01;
-    }, { timeout: 5000 }, W * k, W * k / ratio).catch(() => check(false, `ratio ${ratio}: the canvas was not resized`));
-    const r = await canvasMatches(`ratio ${ratio}`);
-    check(r.k === k && Math.abs(r.cssWidth - W * k / ratio) < 0.01,
-      `ratio ${ratio}: ${r.k} device pixels per table pixel (want ${k}), ${r.cssWidth} CSS px`);
+    await T.fitted(page, ratio, check, `ratio ${ratio}`);
+    const f = await T.fitCheck(page, check, `ratio ${ratio}`);
+    await canvasMatches(`ratio ${ratio}`);
+    if (k) check(f.k === k, `ratio ${ratio}: ${f.k} device pixels per table pixel (want ${k})`);
     if (ratio === 2) await shot('06-ratio-2');
   }
 
@@ -428,7 +363,7 @@ try {
   }
   check(await openDialog() === 'results', 'the round ended with Results');
   d = await dialogState('results');
-  check(d.caption === 'Results' && d.client[0] === 430 && d.client[1] === 344, `Results: ${JSON.stringify(d.client)}`);
+  check(d.caption === 'Results' && sized(d, 430, 344), `Results: ${JSON.stringify(d)}`);
   check(d.offCentre[0] <= 1 && d.offCentre[1] <= 1, `Results centred: ${d.offCentre}`);
   check(d.focused === 'Continue', 'Continue has the focus');
   check(/^[1-4]$/.test(d.values[0]) && d.values.slice(1).every((v) => /^: -?\d+$/.test(v)) && d.values.length === 17,
@@ -463,8 +398,9 @@ try {
   check(await openDialog() === null, 'Yes closes the question');
   s = await probe();
   check(s.running === 1 && s.rounds === 1 && await intervals() === 1, 'Yes deals the next round');
-  const next = await canvasMatches('next round');
-  check(next.k === 2, `the ratio changed under the dialogs is taken up after them: ${next.k}`);
+  await canvasMatches('next round');
+  const next = await T.fitCheck(page, check, 'the ratio changed under the dialogs, after them');
+  check(next.ratio === 2, `the ratio changed under the dialogs is taken up after them: ${next.ratio}`);
   await shot('09-next-round');
   await viewport(1);
   await page.waitForFunction(() => document.getElementById('table').width === 612);
@@ -481,7 +417,7 @@ try {
     Module.page.showDialog('score', [': 1504', ': -400', ': 0', ': 12'], 40, 40, () => { window.__closed = true; });
   });
   d = await dialogState('score');
-  check(d.caption === 'Score' && d.client[0] === 251 && d.client[1] === 182 && d.focused === 'OK',
+  check(d.caption === 'Score' && sized(d, 251, 182) && d.focused === 'OK',
     `Score: ${JSON.stringify(d)}`);
   check(d.values.join('|') === ': 1504|: -400|: 0|: 12', 'Score values');
   await shot('10-score');
