@@ -20,6 +20,6 @@ if [ $tests = yes ]; then
       echo "npm ci failed: the browser test will be skipped"
   fi
 else
-  cmake --build build/web -j"$(nproc)" --target quorvane-web
+  cmake --build build/web -j"$(nproc)" --target quorvane-page
 fi
 echo "The page: build/web/page/index.html"

@@ -453,13 +453,16 @@ try {
   step = 'network and storage';
   const stored = await page.evaluate(async () => ({
     local: localStorage.length, session: sessionStorage.length, cookie: document.cookie,
-    databases: (await indexedDB.databases()).length, caches: (await caches.keys()).length,
+    databases: (await indexedDB.databases()).length, caches: await caches.keys(),
   }));
-  check(stored.local === 0 && stored.session === 0 && stored.cookie === '' && stored.databases === 0 && stored.caches === 0,
+  // At most the service worker's one cache of the page's files (load_test.mjs looks into it).
+  check(stored.local === 0 && stored.session === 0 && stored.cookie === '' && stored.databases === 0
+    && stored.caches.every((c) => /^quorvane-[0-9a-f]{16}$/.test(c)) && stored.caches.length <= 1,
     `storage used: ${JSON.stringify(stored)}`);
   const files = new Set(requests.map((u) => (u.startsWith(site.url) ? u.slice(site.url.length) : u)));
-  check([...files].every((f) => ['/', '/quorvane.js', '/quorvane.wasm'].includes(f) || f.startsWith('data:')),
-    `requests: ${[...files]}`);
+  const pageFiles = ['/', '/load.js', '/quorvane.js', '/quorvane.wasm', '/manifest.json', '/icon-192.png',
+    '/icon-512.png', '/worker.js'];
+  check([...files].every((f) => pageFiles.includes(f) || f.startsWith('data:')), `requests: ${[...files]}`);
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);
 } finally {
   await browser.close();

@@ -1,0 +1,242 @@
+// The page's loading in Debian's Chromium, headless: what a player sees when
+// loading is slow or fails (each failure names its cause, with a button that
+// tries again, and never leaves a blank table), and the installed page: no
+// installability error, a reload with no network plays, and a new build
+// replaces the cached one on the next visit.
+// Usage: node load_test.mjs PAGE_DIR [SCREENSHOT_DIR]
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { serve } from './server.mjs';
+
+const Chromium = '/usr/bin/chromium';
+const [pageArg, shotDir = join(tmpdir(), 'quorvane-load-shots')] = process.argv.slice(2);
+const pageDir = resolve(pageArg);
+const here = dirname(fileURLToPath(import.meta.url));
+if (!existsSync(Chromium)) {
+  console.log('Chromium is not installed: skipped');
+  process.exit(77);
+}
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch {
+  console.log('puppeteer-core is not installed (npm ci --prefix tests/web): skipped');
+  process.exit(77);
+}
+mkdirSync(shotDir, { recursive: true });
+
+let failures = 0;
+function check(ok, what) {
+  if (!ok) {
+    failures++;
+    console.log(`FAIL ${what}`);
+  }
+}
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const PageFiles = ['index.html', 'load.js', 'quorvane.js', 'quorvane.wasm', 'manifest.json', 'icon-192.png', 'icon-512.png'];
+
+// A copy of the page, so that a new build can be made of it here.
+const siteDir = mkdtempSync(join(tmpdir(), 'quorvane-site-'));
+cpSync(pageDir, siteDir, { recursive: true });
+const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: Chromium,
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
+});
+const servers = [];
+
+// What the player sees: the loading word, the failure's sentence and
+// button, whether the window (the table) shows, and whether the table was
+// painted by the game.
+const view = (page) => page.evaluate(() => {
+  const shown = (id) => {
+    const el = document.getElementById(id);
+    const s = getComputedStyle(el);
+    const r = el.getBoundingClientRect();
+    return s.display !== 'none' && s.visibility === 'visible' && r.width > 0 && r.height > 0
+      && r.right > 0 && r.bottom > 0 && r.left < innerWidth && r.top < innerHeight;
+  };
+  return {
+    loading: shown('loading'), failed: shown('failed'), window: shown('window'),
+    why: document.getElementById('failed-why').textContent,
+    retryFocused: document.activeElement === document.getElementById('retry') && shown('retry'),
+    painted: performance.getEntriesByName('quorvane-first-paint').length > 0,
+  };
+});
+
+// After a screenshot, which makes the frame a player would see: a page
+// among many in the background may not have drawn one (nor run its CSS
+// animations) since it was last looked at.
+async function seen(page, name) {
+  await page.screenshot({ path: join(shotDir, `${name}.png`) });
+  return view(page);
+}
+
+async function freshPage() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  return page;
+}
+
+// Each failure in a fresh context of its own, all at once: the hanging
+// ones wait out the page's 20 s without a byte.
+const Cases = [
+  { name: 'wasm-missing', path: '/quorvane.wasm', fault: 'missing', why: /missing on the server \(error 404\)/ },
+  { name: 'wasm-500', path: '/quorvane.wasm', fault: 'error', why: /server failed .*\(error 500\)/ },
+  { name: 'wasm-truncated', path: '/quorvane.wasm', fault: 'truncate', why: /incomplete or damaged/ },
+  { name: 'wasm-hangs', path: '/quorvane.wasm', fault: 'hang', why: /server stopped answering/ },
+  { name: 'script-missing', path: '/quorvane.js', fault: 'missing', why: /missing on the server \(error 404\)/ },
+  { name: 'script-500', path: '/quorvane.js', fault: 'error', why: /server failed .*\(error 500\)/ },
+  { name: 'script-truncated', path: '/quorvane.js', fault: 'truncate', why: /incomplete or damaged/ },
+  { name: 'script-hangs', path: '/quorvane.js', fault: 'hang', why: /server stopped answering/ },
+  { name: 'from-disk', file: true, why: /cannot start from a file on disk: serve it with \.\/run\.sh --web/ },
+];
+
+async function failedLoad(c) {
+  const page = await freshPage();
+  let url = pathToFileURL(join(pageDir, 'index.html')).href;
+  let site = null;
+  if (!c.file) {
+    site = await serve(pageDir);
+    servers.push(site);
+    site.faults.set(c.path, c.fault);
+    url = `${site.url}/`;
+  }
+  // A script that never comes holds the document's parsing for good.
+  const loading = page.goto(url, { waitUntil: 'domcontentloaded', timeout: 60000 }).catch(() => {});
+  if (c.fault !== 'hang') await loading;
+  if (c.fault === 'hang') {
+    await sleep(2000);
+    const meanwhile = await seen(page, `loading-${c.name}`);
+    check(meanwhile.loading && !meanwhile.failed, `${c.name}: says it is loading while it waits: ${JSON.stringify(meanwhile)}`);
+  }
+  await page.waitForFunction(() => document.body.classList.contains('failed'), { timeout: 40000 })
+    .catch(() => {});
+  const v = await seen(page, `failed-${c.name}`);
+  check(v.failed && c.why.test(v.why), `${c.name}: says why: ${JSON.stringify(v.why)}`);
+  check(/^Quorvane [^.]*\.$/.test(v.why.replace('./run.sh', 'run')), `${c.name}: one sentence: ${v.why}`);
+  check(!v.window && !v.loading && v.retryFocused, `${c.name}: only the sentence and Try again show: ${JSON.stringify(v)}`);
+  return { page, site };
+}
+
+try {
+  // ---- slow and failed loads ---------------------------------------------
+
+  const slow = (async () => {
+    // A wasm that takes 8 s: "Loading" meanwhile, then the game as usual.
+    const page = await freshPage();
+    const site = await serve(pageDir);
+    servers.push(site);
+    site.faults.set('/quorvane.wasm', 8000);
+    const start = Date.now();
+    await page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded' });
+    await sleep(1500);
+    const early = await seen(page, 'loading-slow-wasm');
+    check(early.loading && !early.failed && !early.painted, `slow wasm: says it is loading: ${JSON.stringify(early)}`);
+    await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
+      && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000 }).catch(() => {});
+    const later = await view(page);
+    check(Date.now() - start >= 8000 && later.painted && later.window && !later.loading && !later.failed,
+      `slow wasm: plays once it arrives: ${JSON.stringify(later)}`);
+    await page.keyboard.press('F2');
+    const running = await page.evaluate(() => JSON.parse(UTF8ToString(Module._qv_probe())).running);
+    check(running === 1, 'slow wasm: F2 deals');
+  })();
+
+  const failed = await Promise.all(Cases.map(failedLoad));
+  await slow;
+
+  // Try again loads afresh: with the file back, the game plays.
+  const retry = failed[0];
+  retry.site.faults.clear();
+  await retry.page.click('#retry');
+  await retry.page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0,
+    { timeout: 30000 }).catch(() => {});
+  const back = await view(retry.page);
+  check(back.painted && back.window && !back.failed, `Try again loads the game: ${JSON.stringify(back)}`);
+
+  // ---- installed and offline ---------------------------------------------
+
+  // The default context: an incognito one does not install.
+  const site = await serve(siteDir);
+  servers.push(site);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  const loaded = () => page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
+    && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000 });
+  await page.goto(`${site.url}/`, { waitUntil: 'load' });
+  await loaded();
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 }).catch(() => {});
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `installability errors: ${JSON.stringify(installabilityErrors)}`);
+
+  const hashOf = (dir) => readFileSync(join(dir, 'worker.js'), 'utf8').match(/'(quorvane-[0-9a-f]{16})'/)[1];
+  const stored = () => page.evaluate(async () => {
+    const out = {};
+    for (const name of await caches.keys()) {
+      out[name] = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname.slice(1)).sort();
+    }
+    return out;
+  });
+  const first = await stored();
+  check(JSON.stringify(first) === JSON.stringify({ [hashOf(siteDir)]: [...PageFiles].sort() }),
+    `the cache holds the page's files alone: ${JSON.stringify(first)}`);
+
+  // No network: the page comes from the worker, and a round can be dealt.
+  const asked = site.requests.length;
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  await loaded().catch(() => {});
+  await page.keyboard.press('F2');
+  const offline = await page.evaluate(() => ({
+    probe: JSON.parse(UTF8ToString(Module._qv_probe())), failed: document.body.classList.contains('failed') }));
+  check(offline.probe.running === 1 && offline.probe.clock === 1 && !offline.failed,
+    `offline reload deals: ${JSON.stringify(offline)}`);
+  check(site.requests.length === asked, `offline reload asked the server: ${site.requests.slice(asked)}`);
+  await page.screenshot({ path: join(shotDir, 'offline-dealt.png') });
+  await page.setOfflineMode(false);
+
+  // A new build: the next visit replaces the cache, the one after shows it.
+  const oldCache = hashOf(siteDir);
+  appendFileSync(join(siteDir, 'index.html'), '<!-- another build -->\n');
+  execFileSync('cmake', [`-DPAGE_DIR=${siteDir}`, `-DTEMPLATE=${join(here, '../../web/worker.js.in')}`,
+    '-P', join(here, '../../web/worker.cmake')]);
+  const newCache = hashOf(siteDir);
+  check(newCache !== oldCache, 'a changed file changes the cache name');
+  await page.reload({ waitUntil: 'load' });
+  await loaded();
+  await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), { timeout: 30000 },
+    newCache).catch(() => {});
+  const second = await stored();
+  check(JSON.stringify(second) === JSON.stringify({ [newCache]: [...PageFiles].sort() }),
+    `the new build's cache alone: ${JSON.stringify(second)}`);
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  await loaded().catch(() => {});
+  const html = await page.evaluate(() => document.documentElement.outerHTML + document.lastChild?.textContent);
+  check(html.includes('another build'), 'offline, the page is the new build');
+  await page.setOfflineMode(false);
+
+  const files = new Set(site.requests);
+  check([...files].every((f) => f === '/' || f === '/worker.js' || PageFiles.includes(f.slice(1))),
+    `requests beyond the page's files: ${[...files]}`);
+  check(problems.length === 0, `console errors: ${problems.join('; ')}`);
+} finally {
+  await browser.close();
+  for (const s of servers) await s.close();
+  rmSync(profile, { recursive: true, force: true });
+  rmSync(siteDir, { recursive: true, force: true });
+}
+
+console.log(failures ? `${failures} checks failed` : `all checks passed; screenshots in ${shotDir}`);
+process.exit(failures ? 1 : 0);

@@ -1,0 +1,117 @@
+// Starts the game's script and says what happens meanwhile: "Loading" when
+// it takes more than a moment (index.html's CSS), and in one sentence why
+// when the game cannot be fetched or started, with a button to try again.
+// Runs before quorvane.js, which takes its Module from here; page.js adds to it.
+var Module = (function () {
+  'use strict';
+  var body = document.body;
+  // No byte of the game for this long while loading: the server is not
+  // answering. Well above a slow connection's wait for its first byte.
+  var StallMs = 20000;
+  var state = 'loading';  // then 'ready' once the table is up, or 'failed'
+  var stall = 0;
+
+  function fail(sentence) {
+    if (state === 'failed') return;
+    state = 'failed';
+    clearTimeout(stall);
+    document.getElementById('failed-why').textContent = sentence;
+    body.classList.add('failed');
+    document.getElementById('retry').focus();
+  }
+
+  function notLoaded(why) {
+    fail('Quorvane could not be loaded: ' + why + '.');
+  }
+
+  function progress() {
+    clearTimeout(stall);
+    if (state === 'loading') stall = setTimeout(function () { notLoaded('the server stopped answering'); }, StallMs);
+  }
+
+  function byStatus(status) {
+    if (status === 404 || status === 410) return 'part of the game is missing on the server (error ' + status + ')';
+    if (status >= 500) return 'the server failed to send the game (error ' + status + ')';
+    return 'the server refused to send the game (error ' + status + ')';
+  }
+
+  function lostConnection() {
+    return navigator.onLine === false ? 'this device is offline' : 'the connection to the server failed';
+  }
+
+  document.getElementById('retry').addEventListener('click', function () { location.reload(); });
+
+  // A browser fetches nothing for a page opened from disk.
+  if (location.protocol === 'file:') {
+    fail('Quorvane cannot start from a file on disk: serve it with ./run.sh --web and open the address it shows.');
+  } else if (typeof WebAssembly !== 'object') {
+    fail('Quorvane cannot run in this browser, which lacks WebAssembly.');
+  }
+  progress();
+
+  window.addEventListener('error', function (e) {
+    if (state !== 'loading') return;
+    var script = e.target;
+    if (script && script.tagName === 'SCRIPT') {
+      // The browser does not say why a script could not be fetched: ask again.
+      fetch(script.src, { method: 'HEAD', cache: 'no-store' }).then(function (r) {
+        notLoaded(r.ok ? lostConnection() : byStatus(r.status));
+      }, function () {
+        notLoaded(lostConnection());
+      });
+      return;
+    }
+    // Thrown while the game's script starts (a file cut short fails to
+    // parse); what other scripts in the window throw is none of ours.
+    if (!/\/(quorvane|load)\.js$/.test(new URL(e.filename || '', location.href).pathname)) return;
+    notLoaded(e.error instanceof SyntaxError ? 'the game arrived incomplete or damaged'
+      : 'this browser could not start it');
+  }, true);
+
+  // The wasm, fetched here rather than by the runtime so that a failure can
+  // be told apart and every chunk that arrives counts as progress.
+  function instantiateWasm(imports, receive) {
+    progress();
+    fetch('quorvane.wasm', { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) throw { why: byStatus(response.status) };
+      progress();
+      var counted = new Response(response.body.pipeThrough(new TransformStream({
+        transform: function (chunk, out) { progress(); out.enqueue(chunk); },
+      })), { headers: { 'Content-Type': 'application/wasm' } });
+      return (WebAssembly.instantiateStreaming ? WebAssembly.instantiateStreaming(counted, imports)
+        : counted.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); }))
+        .catch(function (e) {
+          throw { why: e instanceof WebAssembly.CompileError ? 'the game arrived incomplete or damaged'
+            : e instanceof TypeError ? lostConnection() : 'this browser could not start it' };
+        });
+    }, function () {
+      throw { why: lostConnection() };
+    }).then(function (result) {
+      receive(result.instance, result.module);
+    }).catch(function (e) {
+      notLoaded(e && e.why ? e.why : 'this browser could not start it');
+    });
+    return {};
+  }
+
+  // Only a page that can keep its files offline registers the worker that
+  // keeps them (localhost or HTTPS), and only once it has loaded.
+  window.addEventListener('load', function () {
+    if (state === 'failed' || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('worker.js').catch(function () {});
+  });
+
+  return {
+    instantiateWasm: instantiateWasm,
+    postRun: [function () {
+      if (state !== 'loading') return;
+      state = 'ready';
+      clearTimeout(stall);
+      body.classList.add('loaded');
+    }],
+    onAbort: function () {
+      if (state === 'ready') fail('Quorvane stopped after an error inside the game.');
+      else notLoaded('this browser could not start it');
+    },
+  };
+})();
