@@ -2,10 +2,15 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "resources/pictures.h"
+#include "ui/command_line.h"
 #include "ui/mainwin.h"
 
 namespace {
@@ -23,9 +28,58 @@ QIcon MakeWindowIcon() {
   return icon;
 }
 
+// What Qt says while it opens the display is held back: when no display can
+// be opened, Qt's several lines (and its abort) give way to one line of ours
+// and exit status 1; when one can, they are printed as Qt would have.
+struct THeldMessage {
+  QtMsgType Type;
+  std::string Category;
+  QString Text;
+};
+std::vector<THeldMessage> Held;
+QtMessageHandler QtHandler = nullptr;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  Held.push_back({type, context.category ? context.category : "", text});
+  if (type != QtFatalMsg) return;
+  std::vector<std::string> texts;
+  for (const THeldMessage& m : Held) texts.push_back(m.Text.toStdString());
+  std::fprintf(stderr, "%s\n", NoDisplayLine(texts).c_str());
+  std::fflush(stderr);
+  // Nothing is left to tidy up, and the picture thread may still be running.
+  std::_Exit(1);
+}
+
+void ReleaseMessages() {
+  qInstallMessageHandler(QtHandler);
+  for (const THeldMessage& m : Held) {
+    const QMessageLogContext context(nullptr, 0, nullptr, m.Category.c_str());
+    if (QtHandler)
+      QtHandler(m.Type, context, m.Text);
+    else
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(m.Type, context, m.Text)));
+  }
+  Held.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TCommandLine command = ParseCommandLine(argc, argv);
+  switch (command.Action) {
+    case TCommandLine::TAction::Help:
+      std::fputs(Usage().c_str(), stdout);
+      return 0;
+    case TCommandLine::TAction::Version:
+      std::puts(VersionLine().c_str());
+      return 0;
+    case TCommandLine::TAction::Refuse:
+      std::fprintf(stderr, "%s\n", command.Error.c_str());
+      return 2;
+    case TCommandLine::TAction::Play:
+      break;
+  }
+
   // The pictures need nothing from Qt: drawing them on the second core while
   // Qt starts up brings the window up sooner. Nothing else is shared, and the
   // result is taken before the window is built.
@@ -36,7 +90,9 @@ int main(int argc, char** argv) {
   // or smaller than the rest of the desktop.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  QtHandler = qInstallMessageHandler(HoldMessage);
   QApplication app(argc, argv);
+  ReleaseMessages();
   QApplication::setApplicationName("Quorvane for Windows");
   // Wayland compositors and docks find the icon and name by this id.
   QGuiApplication::setDesktopFileName("io.github.quorvane.Quorvane");
