@@ -40,19 +40,18 @@ TResults::TResults(QWidget* parent) : TForm(parent, "Results", 430, 344) {
     const auto value = [&](const QString& stem, int top) {
       return NewLabel(group, stem + QString::number(player), 112, top, ":");
     };
+    // Each caption made just before its value: assistive technology reads
+    // a box's labels in the order they were made, "Cards" then ": 12".
     QLabel* cards = label(24, "Cards");
+    QLabel* cardsValue = value("Cards", 24);
     QLabel* penalty = label(48, "Penalty");
+    QLabel* penaltyValue = value("Penalty", 48);
     QLabel* points = label(72, "Points");
+    QLabel* pointsValue = value("Points", 72);
     QLabel* total = label(96, "Total Points");
-    return TPlayerBox{group,
-                      cards,
-                      penalty,
-                      points,
-                      total,
-                      value("Cards", 24),
-                      value("Penalty", 48),
-                      value("Points", 72),
-                      value("TotalPoints", 96)};
+    QLabel* totalValue = value("TotalPoints", 96);
+    return TPlayerBox{group,      cards,        penalty,     points,    total,
+                      cardsValue, penaltyValue, pointsValue, totalValue};
   };
   std::tie(GroupBox1, Label3, Label4, Label5, Label6, Cards1, Penalty1, Points1, TotalPoints1) =
       box(8, 48, "Human", 1);

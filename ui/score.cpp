@@ -7,13 +7,15 @@ TScore::TScore(QWidget* parent) : TForm(parent, "Score", 251, 182) {
   const QFont human = PlatformFont("Arial", 13, true);
   const QFont cpu = PlatformFont("Arial", 13);
   Label1 = NewLabel(this, "Label1", 96, 8, "Score", PlatformFont("Quicksilver", 19));
+  // Each name made just before its score: assistive technology reads the
+  // labels in the order they were made.
   Label2 = NewLabel(this, "Label2", 32, 40, "Human", human);
-  Label3 = NewLabel(this, "Label3", 32, 64, "CPU 1", cpu);
-  Label4 = NewLabel(this, "Label4", 32, 88, "CPU 2", cpu);
-  Label5 = NewLabel(this, "Label5", 32, 112, "CPU 3", cpu);
   Score1 = NewLabel(this, "Score1", 136, 40, ":", human);
+  Label3 = NewLabel(this, "Label3", 32, 64, "CPU 1", cpu);
   Score2 = NewLabel(this, "Score2", 136, 64, ":", cpu);
+  Label4 = NewLabel(this, "Label4", 32, 88, "CPU 2", cpu);
   Score3 = NewLabel(this, "Score3", 136, 88, ":", cpu);
+  Label5 = NewLabel(this, "Label5", 32, 112, "CPU 3", cpu);
   Score4 = NewLabel(this, "Score4", 136, 112, ":", cpu);
   OK = NewOkButton(88, 144);
   connect(OK, &QPushButton::clicked, this, &TScore::OKClick);
