@@ -1,5 +1,7 @@
 #include "platform/surface.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -7,6 +9,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// A plain widget answers assistive technology as a nameless filler, which a
+// screen reader passes over; the table is a picture the player acts on.
+QAccessibleInterface* SurfaceAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("TSurfaceWidget") && object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Canvas);
+  return nullptr;
+}
+
+}  // namespace
 
 TSurfaceWidget::TSurfaceWidget(TBitmap& surface, QWidget* parent)
     : QWidget(parent),
@@ -17,6 +31,8 @@ TSurfaceWidget::TSurfaceWidget(TBitmap& surface, QWidget* parent)
   // The table covers every pixel; Qt need not clear behind it.
   setAttribute(Qt::WA_OpaquePaintEvent);
   Surface.Listener = this;
+  static const bool factoryInstalled = (QAccessible::installFactory(SurfaceAccessible), true);
+  (void)factoryInstalled;
 }
 
 TSurfaceWidget::~TSurfaceWidget() { Surface.Listener = nullptr; }

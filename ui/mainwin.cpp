@@ -18,6 +18,14 @@
 
 namespace {
 
+// What assistive technology says of the table; the page says the same of its
+// canvas.
+constexpr const char* TableName = "Card table";
+constexpr const char* TableDescription =
+    "Your five cards are at the top left: the stock, the reserve and three row cards. "
+    "The three computer players sit in the other corners, and up to sixteen centre piles "
+    "lie in the middle.";
+
 TButton Button(Qt::MouseButton b) {
   return b == Qt::LeftButton    ? TButton::Left
          : b == Qt::RightButton ? TButton::Right
@@ -31,6 +39,8 @@ TMainwin::TMainwin(std::optional<uint32_t> seed, TPictures pictures)
   PrepareMainWindow(*this);
   setWindowTitle("Quorvane for Windows");
   Table = new TSurfaceWidget(Session.TableSurface, this);
+  Table->setAccessibleName(TableName);
+  Table->setAccessibleDescription(TableDescription);
   Table->OnMouseDown = [this](Qt::MouseButton b, int x, int y) {
     Session.TableMouseDown(Button(b), x, y);
   };
