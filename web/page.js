@@ -235,6 +235,7 @@ Module.page = (function () {
   var shortcuts = {};  // "Ctrl+F2" -> menu id
   var openMenu = null;
   var activeItem = -1; // index into openMenu.items
+  var focusBack = null; // what had the keyboard focus before a menu opened
 
   // "&New Game": the letter after "&" is underlined and is the access key.
   function caption(el, text) {
@@ -251,13 +252,24 @@ Module.page = (function () {
     var menu = null;
     tree.forEach(function (e) {
       var el = doc.createElement('div');
+      var named = el;  // what assistive technology is told about
       if (e.id === e.parent) {
         el.className = 'menu';
-        el.setAttribute('role', 'menuitem');
+        el.setAttribute('role', 'none');
         var title = doc.createElement('span');
-        menu = { id: e.id, el: el, key: caption(title, e.caption), items: [], drop: doc.createElement('div') };
+        menu = { id: e.id, el: el, title: title, key: caption(title, e.caption), items: [], drop: doc.createElement('div') };
+        // The bar is one stop for Tab; the arrows move along it.
+        named = title;
+        title.id = 'menu-' + e.id;
+        title.setAttribute('role', 'menuitem');
+        title.setAttribute('aria-haspopup', 'menu');
+        title.setAttribute('aria-expanded', 'false');
+        title.setAttribute('aria-keyshortcuts', 'Alt+' + menu.key.toUpperCase());
+        title.tabIndex = menus.length ? -1 : 0;
         menu.drop.className = 'drop';
         menu.drop.setAttribute('role', 'menu');
+        menu.drop.setAttribute('aria-labelledby', title.id);
+        menu.drop.tabIndex = -1;
         el.append(title, menu.drop);
         bar.append(el);
         menus.push(menu);
@@ -277,13 +289,19 @@ Module.page = (function () {
       } else {
         el.className = 'item';
         el.setAttribute('role', e.checkable ? 'menuitemcheckbox' : 'menuitem');
+        el.tabIndex = -1;
+        // The tick and the keys as shown are said as the checked state and
+        // the shortcut instead.
         var tick = doc.createElement('span');
         tick.className = 'tick';
+        tick.setAttribute('aria-hidden', 'true');
         var text = doc.createElement('span');
         text.className = 'caption';
         var keys = doc.createElement('span');
         keys.className = 'keys';
         keys.textContent = e.shown;
+        keys.setAttribute('aria-hidden', 'true');
+        if (e.keys) el.setAttribute('aria-keyshortcuts', e.keys.replace('Ctrl+', 'Control+'));
         el.append(tick, text, keys);
         menu.items.push(e.id);
         menu.drop.append(el);
@@ -296,7 +314,7 @@ Module.page = (function () {
           return function () { choose(n); };
         }(e.id));
       }
-      items[e.id] = { entry: e, el: el };
+      items[e.id] = { entry: e, el: el, named: named };
       menuChanged(e.id, e.enabled, e.checked);
     });
   }
@@ -307,21 +325,35 @@ Module.page = (function () {
     it.entry.enabled = enabled;
     it.entry.checked = checked;
     it.el.classList.toggle('disabled', !enabled);
-    it.el.setAttribute('aria-disabled', String(!enabled));
+    it.named.setAttribute('aria-disabled', String(!enabled));
     if (it.entry.checkable) {
-      it.el.setAttribute('aria-checked', String(checked));
+      it.named.setAttribute('aria-checked', String(checked));
       it.el.querySelector('.tick').textContent = checked ? '\u2713' : '';
     }
     if (!enabled && openMenu && openMenu.id === id) closeMenus();
   }
 
+  // Focus moves without scrolling the page: nothing a mouse player sees
+  // may move with it.
+  function focus(el) {
+    if (el && el !== doc.activeElement && doc.contains(el)) el.focus({ preventScroll: true });
+  }
+
+  // The keyboard focus goes into an open menu, to its active item or else to
+  // the menu itself, and back to where it was when the menu closes.
   function open(m) {
     if (!items[m.id].entry.enabled) return;
+    var back = openMenu ? focusBack : doc.activeElement;
+    // Opened from the bar, a menu gives the focus back to its own title.
+    if (isTitle(back)) back = rove(m);
     closeMenus();
+    focusBack = back;
     openMenu = m;
     m.el.classList.add('open');
     placeDrop(m.drop);
+    m.title.setAttribute('aria-expanded', 'true');
     activeItem = -1;
+    focus(m.drop);
   }
 
   // A drop-down kept inside the viewport: in two columns when it is too
@@ -340,15 +372,66 @@ Module.page = (function () {
 
   function closeMenus() {
     if (!openMenu) return;
-    openMenu.el.classList.remove('open');
+    var m = openMenu, back = focusBack;
+    m.el.classList.remove('open');
+    m.title.setAttribute('aria-expanded', 'false');
     setActive(-1);
     openMenu = null;
+    focusBack = null;
+    if (back && back !== doc.body) focus(back);
+    else if (m.drop.contains(doc.activeElement)) doc.activeElement.blur();
   }
 
   function setActive(i) {
     if (!openMenu) return;
     openMenu.items.forEach(function (id, n) { items[id].el.classList.toggle('active', n === i); });
     activeItem = i;
+    if (i >= 0) focus(items[openMenu.items[i]].el);
+  }
+
+  function isTitle(el) {
+    return menus.some(function (m) { return m.title === el; });
+  }
+
+  // The one title Tab stops at; returns it.
+  function rove(m) {
+    menus.forEach(function (x) { x.title.tabIndex = x === m ? 0 : -1; });
+    return m.title;
+  }
+
+  // The bar, when Tab has brought the focus to a title and no menu is
+  // open: the arrows move along the bar past greyed menus, and Enter, Space
+  // or the down or up arrow open the menu at its first or last item.
+  function barKey(e) {
+    var at = menus.filter(function (m) { return m.title === doc.activeElement; })[0];
+    if (!at || e.altKey || e.ctrlKey || e.metaKey) return false;
+    if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
+      var step = e.key === 'ArrowRight' ? 1 : menus.length - 1;
+      var i = menus.indexOf(at);
+      do i = (i + step) % menus.length; while (!items[menus[i].id].entry.enabled && menus[i] !== at);
+      focus(rove(menus[i]));
+      return true;
+    }
+    if (e.key === 'Enter' || e.key === ' ' || e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      open(at);
+      if (openMenu === at) {
+        var up = e.key === 'ArrowUp';
+        setActive(nextEnabled(up ? at.items.length : -1, up ? -1 : 1));
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // The next enabled item from `from` in steps of `step` (1 or -1) around
+  // the open menu; disabled items are passed over.
+  function nextEnabled(from, step) {
+    var n = openMenu.items.length;
+    for (var k = 1; k <= n; k++) {
+      var i = ((from + step * k) % n + n) % n;
+      if (items[openMenu.items[i]].entry.enabled) return i;
+    }
+    return from;
   }
 
   function choose(id) {
@@ -370,8 +453,8 @@ Module.page = (function () {
     var n = openMenu.items.length;
     if (e.key === 'Escape') return closeMenus();
     if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
-      var step = e.key === 'ArrowDown' ? 1 : n - 1;
-      return setActive(activeItem < 0 ? (step === 1 ? 0 : n - 1) : (activeItem + step) % n);
+      var step = e.key === 'ArrowDown' ? 1 : -1;
+      return setActive(nextEnabled(activeItem < 0 ? (step === 1 ? -1 : n) : activeItem, step));
     }
     if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
       var enabled = menus.filter(function (m) { return items[m.id].entry.enabled; });
@@ -406,6 +489,7 @@ Module.page = (function () {
       e.preventDefault();
       return menuKey(e);
     }
+    if (barKey(e)) return e.preventDefault();
     if (e.altKey && !e.ctrlKey && !e.metaKey) {
       var m = menus.filter(function (x) { return x.key === e.key.toLowerCase(); })[0];
       if (m && items[m.id].entry.enabled) {
@@ -450,6 +534,8 @@ Module.page = (function () {
     [[8, 48, 'Human'], [224, 48, 'CPU 1'], [8, 176, 'CPU 2'], [224, 176, 'CPU 3']].forEach(function (b) {
       var box = doc.createElement('div');
       box.className = 'box';
+      box.setAttribute('role', 'group');
+      box.setAttribute('aria-label', b[2]);
       box.style.left = b[0] + 'px';
       box.style.top = b[1] + 'px';
       box.innerHTML = '<span class="cap">' + b[2] + '</span>';
