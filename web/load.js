@@ -68,6 +68,15 @@ var Module = (function () {
       : 'this browser could not start it');
   }, true);
 
+  // A file cut short where its text still parses runs up to the cut and
+  // stops without an error; the runtime sets its run only at its very end.
+  document.addEventListener('load', function (e) {
+    var script = e.target;
+    if (state !== 'loading' || !script || script.tagName !== 'SCRIPT') return;
+    if (!/\/quorvane\.js$/.test(new URL(script.src, location.href).pathname)) return;
+    if (typeof Module.run !== 'function') notLoaded('the game arrived incomplete or damaged');
+  }, true);
+
   // The wasm, fetched here rather than by the runtime so that a failure can
   // be told apart and every chunk that arrives counts as progress.
   function instantiateWasm(imports, receive) {

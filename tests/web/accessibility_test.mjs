@@ -110,6 +110,9 @@ try {
 
   // ---- a mouse player sees what the page always showed -----------------
 
+  // The mouse takes no focus: a press on the table or a title leaves it
+  // where it was. An open menu has it, for a screen reader to follow, and
+  // gives it back.
   step = 'mouse';
   const before = await page.screenshot();
   await click('#table');
@@ -118,17 +121,21 @@ try {
   await expectFocus('menu', 'Help', 'a menu opened by the mouse');
   await page.mouse.click(700, 500);  // elsewhere: the menu closes
   check(!(await menuTitle('Help'))?.expanded, 'Help says it is closed');
-  await expectFocus('application', 'Card table', 'the focus back on the table');
-  check(!await shownFocus(), 'no focus outline after clicks');
+  check(await focused() === null, `the focus back on the page: ${brief(await focused())}`);
   check(Buffer.compare(before, await page.screenshot()) === 0, 'the page looks as it did before the clicks');
+  await click('#menubar .menu:nth-child(1) > span');
+  await click('#menubar .menu:nth-child(1) .item:nth-child(1)');
+  check((await probe()).running === 1 && !await shownFocus(), 'New Game from the mouse, with no focus outline');
   await press('F2');
-  check((await probe()).running === 1 && !await shownFocus(), 'F2 after a click deals, and shows no outline');
   await chord('Control', 'F2');
+  check((await probe()).running === 0 && !await shownFocus(), 'Ctrl+F2 after the mouse shows no focus outline');
 
   // ---- Tab order --------------------------------------------------------
 
+  // From the top of a fresh page: a click sets where Tab starts.
   step = 'tab';
-  await page.evaluate(() => document.activeElement.blur());
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => document.querySelectorAll('#menubar .item').length > 0);
   await press('Tab');
   await expectFocus('menuitem', 'Game', 'the first Tab');
   check(await shownFocus(), 'the Game title shows its focus');
@@ -231,7 +238,8 @@ try {
   await page.evaluate(() => Module.page.showDialog('score', [': 1504', ': -400', ': 0', ': 12'], 40, 40, () => {}));
   const score = find(await tree(), (n) => n.role === 'dialog' && n.name === 'Score');
   const texts = [...walk(score)].filter((n) => n.role === 'StaticText').map((n) => n.name);
-  check(JSON.stringify(texts.slice(1, 9)) === JSON.stringify(['Human', ': 1504', 'CPU 1', ': -400', 'CPU 2', ': 0',
+  const human = texts.indexOf('Human');
+  check(JSON.stringify(texts.slice(human, human + 8)) === JSON.stringify(['Human', ': 1504', 'CPU 1', ': -400', 'CPU 2', ': 0',
     'CPU 3', ': 12']), `Score reads ${JSON.stringify(texts)}`);
   await press('Enter');
 
