@@ -170,15 +170,22 @@ def dialogs(host):
         def texts(node):
             return [n.name for n in children(node) if n.getRole() == pyatspi.ROLE_LABEL]
 
+        def closed(d):
+            try:
+                return not has(d, pyatspi.STATE_SHOWING)
+            except Exception:  # the last dialog's answer ends the program
+                return proc.poll() is not None
+
         def answer(d, button, report):
+            name = d.name
             b = first(d, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button)
-            check(b is not None and has(b, pyatspi.STATE_FOCUSED), f"{d.name}: {button} has the focus")
+            check(b is not None and has(b, pyatspi.STATE_FOCUSED), f"{name}: {button} has the focus")
             if b is not None:
                 press(b)
-            until(lambda: not has(d, pyatspi.STATE_SHOWING), f"{d.name} to close")
+            until(lambda: closed(d), f"{name} to close")
             if report:
                 line = proc.stdout.readline().strip()
-                check(line.startswith(report), f"after {d.name}: {line!r}, want {report!r}")
+                check(line.startswith(report), f"after {name}: {line!r}, want {report!r}")
 
         def value(text):
             return text.startswith(": ")
