@@ -5,7 +5,7 @@
 # Usage: scripts/web_bench.sh [RUNS]   (first-paint runs per page, default 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh web
+scripts/deps.sh web-test
 scripts/web_build.sh --tests >/dev/null
 echo "$(date -u '+%a %d %b %Y %H:%M UTC'), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "$(chromium --version 2>/dev/null | sed -n 1p), $(emcc --version 2>/dev/null | sed -n 1p | sed "s/ (.*) / /; s/ ()//")"

@@ -1,17 +1,63 @@
 #!/usr/bin/env bash
-# Build the browser page and serve it on 127.0.0.1 until interrupted.
-# Usage: scripts/web_run.sh [--port N]   (./run.sh --web [--port N])
+# Build the browser page and serve it until interrupted.
+# Usage: scripts/web_run.sh [--port N] [--host ADDR]   (./run.sh --web ...)
+# --host 0.0.0.0 serves every network this machine is on, for trying the page
+# from a phone; it plays there, but a browser installs it and keeps it for
+# offline play only from localhost or over HTTPS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-port=8000
+port=8000 host=127.0.0.1
+usage() { echo "usage: $0 [--port N] [--host ADDR]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
-    --port) port=${2:?--port needs a number}; shift 2 ;;
+    --port) [ $# -ge 2 ] || usage; port=$2; shift 2 ;;
     --port=*) port=${1#--port=}; shift ;;
-    *) echo "usage: $0 [--port N]" >&2; exit 2 ;;
+    --host) [ $# -ge 2 ] || usage; host=$2; shift 2 ;;
+    --host=*) host=${1#--host=}; shift ;;
+    *) usage ;;
   esac
 done
+[[ $port =~ ^[0-9]+$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] ||
+  { echo "--port needs a number from 1 to 65535, not \"$port\"" >&2; exit 2; }
 scripts/deps.sh web
+
+# Before the build, so that a port in use is said at once and plainly.
+python3 - "$host" "$port" <<'PY' || exit 1
+import errno, socket, sys
+host, port = sys.argv[1], int(sys.argv[2])
+try:
+    socket.create_server((host, port), family=socket.AF_INET6 if ":" in host else socket.AF_INET).close()
+except OSError as e:
+    if e.errno is not None and e.errno < 0:  # the resolver's: no such name
+        sys.exit(f"{host} is not an address this machine knows: give --host an IP address such as 0.0.0.0")
+    if e.errno == errno.EADDRINUSE:
+        sys.exit(f"Port {port} on {host} is in use by another program: stop it, or choose another port with --port N")
+    if e.errno == errno.EACCES:
+        sys.exit(f"Port {port} needs more rights than this user has: choose one from 1024 up with --port N")
+    if e.errno == errno.EADDRNOTAVAIL:
+        sys.exit(f"{host} is not an address of this machine: see ip addr, or use --host 0.0.0.0")
+    sys.exit(f"Cannot serve on {host} port {port}: {e.strerror}")
+PY
+
 scripts/web_build.sh
-echo "Quorvane for Windows in the browser: http://127.0.0.1:$port/  (Ctrl+C stops the server)"
-exec python3 -m http.server --bind 127.0.0.1 --directory build/web/page "$port"
+# The address to open on this machine.
+case $host in
+  0.0.0.0) shown=127.0.0.1 ;;
+  ::) shown='[::1]' ;;
+  *:*) shown="[$host]" ;;
+  *) shown=$host ;;
+esac
+echo "Quorvane for Windows in the browser: http://$shown:$port/  (Ctrl+C stops the server)"
+case $host in
+  127.*|localhost|::1) ;;
+  *)
+    if [ "$host" = 0.0.0.0 ] || [ "$host" = :: ]; then
+      for a in $(hostname -I 2>/dev/null); do
+        [[ $a == *:* ]] && [ "$host" = 0.0.0.0 ] && continue
+        [[ $a == *:* ]] && a="[$a]"
+        echo "  from another device: http://$a:$port/"
+      done
+    fi
+    echo "  Over plain HTTP from another device the page plays, but installs and plays offline only from localhost or HTTPS." ;;
+esac
+exec python3 -m http.server --bind "$host" --directory build/web/page "$port"
