@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The browser page's figures: page weight (plain and gzip), time to the
-# first table paint beside a bare canvas page, CPU over 10 s with no game and
-# during a level-10 game, and one drag step. Builds the page first.
+# The browser page's figures: page weight (plain and gzip) with what installs
+# it, time to the first table paint on a first and a repeat visit beside a
+# bare canvas page, CPU over 10 s with no game and during a level-10 game,
+# and one drag step. Builds the page first.
 # Usage: scripts/web_bench.sh [RUNS]   (first-paint runs per page, default 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ echo
 echo "| file | plain | gzip -9 |"
 echo "| --- | ---: | ---: |"
 total=0 ztotal=0
-for f in index.html quorvane.js quorvane.wasm; do
+for f in index.html load.js quorvane.js quorvane.wasm manifest.json worker.js icon-192.png icon-512.png; do
   plain=$(stat -c %s "build/web/page/$f") zipped=$(gzip -9c "build/web/page/$f" | wc -c)
   total=$((total + plain)) ztotal=$((ztotal + zipped))
   awk -v f="$f" -v p="$plain" -v z="$zipped" 'BEGIN { printf "| %s | %.1f KB | %.1f KB |\n", f, p / 1000, z / 1000 }'

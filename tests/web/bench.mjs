@@ -1,5 +1,5 @@
 // The page's figures in Chromium beside a bare canvas page: time to the
-// first table paint, CPU over 10 s idle and during a level-10 game, and the
+// first table paint on a first and a repeat visit, CPU over 10 s idle and during a level-10 game, and the
 // cost of one drag step. scripts/web_bench.sh runs it and adds page weight.
 // Usage: node bench.mjs PAGE_DIR [RUNS]
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -70,6 +70,31 @@ async function firstPaint(url) {
   return { mark: median(times) };
 }
 
+// A repeat visit: the page visited once in a fresh context, then again once
+// its service worker (the game's; the bare page has none) controls it.
+async function repeatPaint(url) {
+  const times = [];
+  let byWorker = 0;
+  for (let i = 0; i < runs; i++) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 800, height: 600 });
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
+    if (await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r !== undefined))) {
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+    }
+    await sleep(200);
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
+    await sleep(200);
+    times.push(await page.evaluate(() => performance.getEntriesByName('quorvane-first-paint')[0].startTime));
+    if (await page.evaluate(() => navigator.serviceWorker.controller !== null)) byWorker++;
+    await context.close();
+  }
+  return { mark: median(times), byWorker };
+}
+
 // CPU over 10 s with only the measured page open.
 async function cpuOver10s() {
   const a = cpuNow(browser.process().pid);
@@ -83,6 +108,8 @@ try {
   for (const p of await browser.pages()) await p.close();
   const paintGame = await firstPaint(`${game.url}/`);
   const paintBare = await firstPaint(`${bare.url}/bare.html`);
+  const repeatGame = await repeatPaint(`${game.url}/`);
+  const repeatBare = await repeatPaint(`${bare.url}/bare.html`);
 
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
@@ -162,7 +189,8 @@ try {
   const ms = (v) => `${v.toFixed(1)} ms`;
   console.log(`| figure | the page | bare canvas page | ratio |`);
   console.log(`| --- | ---: | ---: | ---: |`);
-  console.log(`| navigation to first table paint (median of ${runs}) | ${ms(paintGame.mark)} | ${ms(paintBare.mark)} | ${(paintGame.mark / paintBare.mark).toFixed(2)} |`);
+  console.log(`| navigation to first table paint, first visit (median of ${runs}) | ${ms(paintGame.mark)} | ${ms(paintBare.mark)} | ${(paintGame.mark / paintBare.mark).toFixed(2)} |`);
+  console.log(`| the same, repeat visit (the page's served by its worker in ${repeatGame.byWorker} of ${runs}) | ${ms(repeatGame.mark)} | ${ms(repeatBare.mark)} | ${(repeatGame.mark / repeatBare.mark).toFixed(2)} |`);
   const cpu = (label, g, b) => {
     for (const [part, name] of [['main', 'renderer main thread'], ['renderer', 'renderer, all threads'], ['tree', 'all of Chromium']])
       console.log(`| CPU over 10 s, ${label}: ${name} | ${ms(g[part])} | ${ms(b[part])} | |`);
