@@ -10,6 +10,7 @@ var Module = (function () {
   var StallMs = 20000;
   var state = 'loading';  // then 'ready' once the table is up, or 'failed'
   var stall = 0;
+  setTimeout(function () { body.classList.add('slow'); }, 500);
 
   function fail(sentence) {
     if (state === 'failed') return;

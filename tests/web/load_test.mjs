@@ -35,7 +35,6 @@ function check(ok, what) {
     console.log(`FAIL ${what}`);
   }
 }
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const PageFiles = ['index.html', 'load.js', 'quorvane.js', 'quorvane.wasm', 'manifest.json', 'icon-192.png', 'icon-512.png'];
 
 // A copy of the page, so that a new build can be made of it here.
@@ -69,18 +68,35 @@ const view = (page) => page.evaluate(() => {
   };
 });
 
-// After a screenshot, which makes the frame a player would see: a page
-// among many in the background may not have drawn one (nor run its CSS
-// animations) since it was last looked at.
+// The page's state now, and a screenshot of it brought to the front, one
+// page at a time: a page among many in the background may not have drawn a
+// frame since it was last in front. Waiting for the front may take a while
+// on a busy machine, so the state is not read from the screenshot's moment.
+let inFront = Promise.resolve();
 async function seen(page, name) {
-  await page.screenshot({ path: join(shotDir, `${name}.png`) });
-  return view(page);
+  const state = await view(page);
+  const shot = inFront.then(async () => {
+    await page.bringToFront();
+    await page.screenshot({ path: join(shotDir, `${name}.png`) });
+  });
+  inFront = shot.catch(() => {});
+  await shot;
+  return state;
 }
 
-async function freshPage() {
+// Until the page says it is loading, for at most 6 s. Polled on a timer:
+// a page in the background runs no animation frames.
+const loadingShown = (page) => page.waitForFunction(() => {
+  const el = document.getElementById('loading');
+  return el !== null && getComputedStyle(el).visibility === 'visible';
+}, { timeout: 6000, polling: 100 }).catch(() => {});
+
+async function freshPage(phone = false) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  await page.setViewport({ width: 800, height: 600 });
+  page.on('error', (e) => check(false, `renderer crashed: ${e.message}`));
+  await page.setViewport(phone ? { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true }
+    : { width: 800, height: 600 });
   return page;
 }
 
@@ -92,14 +108,14 @@ const Cases = [
   { name: 'wasm-truncated', path: '/quorvane.wasm', fault: 'truncate', why: /incomplete or damaged/ },
   { name: 'wasm-hangs', path: '/quorvane.wasm', fault: 'hang', why: /server stopped answering/ },
   { name: 'script-missing', path: '/quorvane.js', fault: 'missing', why: /missing on the server \(error 404\)/ },
-  { name: 'script-500', path: '/quorvane.js', fault: 'error', why: /server failed .*\(error 500\)/ },
+  { name: 'script-500', path: '/quorvane.js', fault: 'error', why: /server failed .*\(error 500\)/, phone: true },
   { name: 'script-truncated', path: '/quorvane.js', fault: 'truncate', why: /incomplete or damaged/ },
   { name: 'script-hangs', path: '/quorvane.js', fault: 'hang', why: /server stopped answering/ },
   { name: 'from-disk', file: true, why: /cannot start from a file on disk: serve it with \.\/run\.sh --web/ },
 ];
 
 async function failedLoad(c) {
-  const page = await freshPage();
+  const page = await freshPage(c.phone);
   let url = pathToFileURL(join(pageDir, 'index.html')).href;
   let site = null;
   if (!c.file) {
@@ -112,16 +128,25 @@ async function failedLoad(c) {
   const loading = page.goto(url, { waitUntil: 'domcontentloaded', timeout: 60000 }).catch(() => {});
   if (c.fault !== 'hang') await loading;
   if (c.fault === 'hang') {
-    await sleep(2000);
+    await loadingShown(page);
     const meanwhile = await seen(page, `loading-${c.name}`);
     check(meanwhile.loading && !meanwhile.failed, `${c.name}: says it is loading while it waits: ${JSON.stringify(meanwhile)}`);
   }
-  await page.waitForFunction(() => document.body.classList.contains('failed'), { timeout: 40000 })
+  await page.waitForFunction(() => document.body.classList.contains('failed'), { timeout: 40000, polling: 100 })
     .catch(() => {});
   const v = await seen(page, `failed-${c.name}`);
   check(v.failed && c.why.test(v.why), `${c.name}: says why: ${JSON.stringify(v.why)}`);
   check(/^Quorvane [^.]*\.$/.test(v.why.replace('./run.sh', 'run')), `${c.name}: one sentence: ${v.why}`);
   check(!v.window && !v.loading && v.retryFocused, `${c.name}: only the sentence and Try again show: ${JSON.stringify(v)}`);
+  if (c.phone) {
+    // Whole on a phone's screen, with a button a finger can hit.
+    const fit = await page.evaluate(() => {
+      const r = document.getElementById('failed').getBoundingClientRect();
+      return { inside: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+        button: document.getElementById('retry').getBoundingClientRect().height };
+    });
+    check(fit.inside && fit.button >= 40, `${c.name} on a phone: ${JSON.stringify(fit)}`);
+  }
   return { page, site };
 }
 
@@ -136,11 +161,11 @@ try {
     site.faults.set('/quorvane.wasm', 8000);
     const start = Date.now();
     await page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded' });
-    await sleep(1500);
+    await loadingShown(page);
     const early = await seen(page, 'loading-slow-wasm');
     check(early.loading && !early.failed && !early.painted, `slow wasm: says it is loading: ${JSON.stringify(early)}`);
     await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
-      && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000 }).catch(() => {});
+      && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000, polling: 100 }).catch(() => {});
     const later = await view(page);
     check(Date.now() - start >= 8000 && later.painted && later.window && !later.loading && !later.failed,
       `slow wasm: plays once it arrives: ${JSON.stringify(later)}`);
@@ -149,17 +174,23 @@ try {
     check(running === 1, 'slow wasm: F2 deals');
   })();
 
-  const failed = await Promise.all(Cases.map(failedLoad));
-  await slow;
+  // A case that throws is one failed check, named, and the others go on.
+  const failed = await Promise.all(Cases.map((c) => failedLoad(c).catch((e) => {
+    check(false, `${c.name}: ${e.stack}`);
+    return null;
+  })));
+  await slow.catch((e) => check(false, `slow wasm: ${e.stack}`));
 
   // Try again loads afresh: with the file back, the game plays.
   const retry = failed[0];
-  retry.site.faults.clear();
-  await retry.page.click('#retry');
-  await retry.page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0,
-    { timeout: 30000 }).catch(() => {});
-  const back = await view(retry.page);
-  check(back.painted && back.window && !back.failed, `Try again loads the game: ${JSON.stringify(back)}`);
+  if (retry) {
+    retry.site.faults.clear();
+    await retry.page.click('#retry');
+    await retry.page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0,
+      { timeout: 30000, polling: 100 }).catch(() => {});
+    const back = await view(retry.page);
+    check(back.painted && back.window && !back.failed, `Try again loads the game: ${JSON.stringify(back)}`);
+  }
 
   // ---- installed and offline ---------------------------------------------
 
@@ -172,10 +203,10 @@ try {
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   const loaded = () => page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
-    && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000 });
+    && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000, polling: 100 });
   await page.goto(`${site.url}/`, { waitUntil: 'load' });
   await loaded();
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 }).catch(() => {});
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000, polling: 100 }).catch(() => {});
   const cdp = await page.createCDPSession();
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   check(installabilityErrors.length === 0, `installability errors: ${JSON.stringify(installabilityErrors)}`);
@@ -215,7 +246,7 @@ try {
   check(newCache !== oldCache, 'a changed file changes the cache name');
   await page.reload({ waitUntil: 'load' });
   await loaded();
-  await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), { timeout: 30000 },
+  await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), { timeout: 30000, polling: 100 },
     newCache).catch(() => {});
   const second = await stored();
   check(JSON.stringify(second) === JSON.stringify({ [newCache]: [...PageFiles].sort() }),
