@@ -7,6 +7,27 @@
 
 enum class TButton { Left, Right, Middle };
 
+// The keys the table takes: the arrows move the cursor over the places,
+// Enter is the left button there, Space the right one, Escape sends a carried
+// card home, and Place1..Place5 put the cursor on the human's own places
+// (stock, reserve, row 1 to 3).
+enum class TKey {
+  Left,
+  Right,
+  Up,
+  Down,
+  Enter,
+  Space,
+  Escape,
+  Place1,
+  Place2,
+  Place3,
+  Place4,
+  Place5
+};
+
+constexpr int CursorRing = 3;
+
 enum class TDialog { About, Results, Score };
 
 // What the Results dialog says: the winner's number alone, then for players
@@ -53,4 +74,15 @@ class TFrontEnd {
 
   // Exit: end the program (or what ends it where a program cannot close).
   virtual void Quit() = 0;
+
+  // The keyboard's cursor, shown or hidden, with its frame in table pixels:
+  // a ring over the table, never drawn into it, in the frame's outer
+  // CursorRing pixels, the outermost dark and the others bright, so it
+  // shows on the felt and on any card. The frame lies just around a place's
+  // card and covers none of its pixels. Hidden until a table key is used,
+  // and again after a mouse press.
+  virtual void CursorChanged(bool /*shown*/, TRect /*frame*/) {}
+  // A sentence for a screen reader, after a table key only: nothing else,
+  // no computer move, is ever announced during a round.
+  virtual void Announce(const std::string& /*text*/) {}
 };

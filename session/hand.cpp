@@ -22,10 +22,25 @@ bool TSession::HitsPlace(uint16_t slot, int X, int Y) {
 }
 
 void TSession::TableMouseDown(TButton button, int X, int Y) {
+  Keyboard = false;
+  KeyDrag = false;
+  SyncCursor();
+  Press(button, X, Y);
+}
+
+void TSession::TableMouseMove(int X, int Y) {
+  if (!KeyCarrying()) Carry(X, Y);
+}
+
+void TSession::TablaeMouseUp(TButton, int X, int Y) {
+  if (!KeyCarrying()) Drop(X, Y);
+}
+
+void TSession::Press(TButton button, int X, int Y) {
   if (button == TButton::Left && Game.Running) {
     // A card still in hand means its release never reached the table (the
     // pointer was taken from us): send it home before anything else.
-    if (Game.Dragging) TablaeMouseUp(TButton::Left, -1, -1);
+    if (Game.Dragging) Drop(-1, -1);
     Game.DragSource = NoSlot;
     for (uint16_t slot = StockSlot; slot <= Row3Slot; ++slot)
       if (HitsPlace(slot, X, Y)) Game.DragSource = slot;
@@ -54,7 +69,7 @@ void TSession::TableMouseDown(TButton button, int X, int Y) {
   }
 }
 
-void TSession::TableMouseMove(int X, int Y) {
+void TSession::Carry(int X, int Y) {
   if (!Game.Dragging) return;
   Display.LiftHeld();
   if (Game.PendingCpuPlayer != 0) {
@@ -67,7 +82,7 @@ void TSession::TableMouseMove(int X, int Y) {
   Display.ShowHeld(Game);
 }
 
-void TSession::TablaeMouseUp(TButton, int X, int Y) {
+void TSession::Drop(int X, int Y) {
   if (!Game.Dragging) return;
   Display.LiftHeld();
   Game.DragX = static_cast<uint16_t>(X - Game.GrabX);

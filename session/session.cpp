@@ -57,7 +57,7 @@ void TSession::NewGameClick() {
 void TSession::StopGameClick() {
   // A card in hand goes back to its place, and a computer move deferred
   // during the drag is dropped with the round.
-  if (Game.Dragging) TablaeMouseUp(TButton::Left, -1, -1);
+  if (Game.Dragging) Drop(-1, -1);
   Game.PendingCpuPlayer = 0;
   Game.Running = 0;
   Redraw();
@@ -95,14 +95,18 @@ void TSession::SyncClock() {
 }
 
 void TSession::EndDragBeforeModal() {
-  if (Game.Dragging) TablaeMouseUp(TButton::Left, -1, -1);
+  if (Game.Dragging) Drop(-1, -1);
 }
 
 TPoint TSession::CentredDialog(TDialog dialog) {
   return CentredOver(FrontEnd.MainFrame(), FrontEnd.DialogFrame(dialog));
 }
 
-void TSession::Redraw() { Display.Redraw(Game); }
+void TSession::Redraw() {
+  Display.Redraw(Game);
+  // A round starts or stops with every repaint but the window's own.
+  SyncCursor();
+}
 
 void TSession::DrawSlot(uint16_t player, uint16_t slot, uint16_t card) {
   Display.DrawSlot(player, slot, card);
@@ -117,6 +121,7 @@ std::string Value(int32_t n) { return ": " + std::to_string(n); }
 }  // namespace
 
 void TSession::ShowResults(uint16_t winner) {
+  ++RoundsEnded;
   EndDragBeforeModal();
   TResultsText text;
   text.Winner = std::to_string(winner);

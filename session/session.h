@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "display/layout.h"
 #include "display/table_display.h"
@@ -14,7 +15,7 @@
 // The human's side of the game, whatever shows it: the hand (picking up,
 // carrying and dropping a card, turning the stock), the menu commands and
 // their enabled and ticked states, the clock that paces the computer
-// players, and what the dialogs say. The table is drawn onto TableSurface;
+// players, what the dialogs say, and play from the keyboard. The table is drawn onto TableSurface;
 // everything else the front end is told through TFrontEnd.
 class TSession : private TGameView {
  public:
@@ -51,6 +52,14 @@ class TSession : private TGameView {
   // Whether a press at (X, Y) hits the human's place `slot`.
   static bool HitsPlace(uint16_t slot, int X, int Y);
 
+  // A key on the table, passed only while no menu is open and no dialog is
+  // up; `repeat` for a key held down. Returns whether the table used it:
+  // every other key stays the front end's.
+  bool TableKey(TKey key, bool repeat = false);
+  // The keyboard's cursor: its frame in table pixels, whether it shows.
+  TRect CursorFrame() const;
+  bool CursorShown() const { return Keyboard && Game.Running; }
+
   // The pictures, the table surface and its display, in the order they are built.
   TPictures Pictures;
   TBitmap TableSurface{TableWidth, TableHeight};
@@ -70,6 +79,24 @@ class TSession : private TGameView {
   void EndDragBeforeModal();
   TPoint CentredDialog(TDialog dialog);
 
+  // The hand's three steps, whoever drives them: the mouse's handlers, the
+  // keys at the places' centres, and the end of a drag before a dialog.
+  void Press(TButton button, int X, int Y);
+  void Carry(int X, int Y);
+  void Drop(int X, int Y);
+
+  // The keyboard: a card it carries ignores the mouse's moves and releases;
+  // a mouse press hides the cursor and takes over any card in hand.
+  bool KeyCarrying() const { return KeyDrag && Game.Dragging; }
+  void MoveCursor(int row, int col);
+  // The cursor's place on the table and its centre, where the keys press.
+  TPos CursorPlace() const;
+  // Tells the front end the cursor's frame when it changed.
+  void SyncCursor();
+  // What the place under the cursor shows, as a screen reader says it.
+  std::string CursorText() const;
+  void Say(const std::string& text);
+
   // TGameView: what the rules show and ask.
   void Redraw() override;
   void DrawSlot(uint16_t player, uint16_t slot, uint16_t card) override;
@@ -83,4 +110,16 @@ class TSession : private TGameView {
   bool MenuEnabled[MenuCount] = {};
   bool MenuChecked[MenuCount] = {};
   bool Clock = false;
+
+  // Row 0 the human's places (column 0 to 4), rows 1 and 2 the piles 1 to 8
+  // and 9 to 16 (column 0 to 7).
+  int CursorRow = 0;
+  int CursorCol = 0;
+  bool Keyboard = false;  // a table key was used since the last mouse press
+  bool KeyDrag = false;   // the card in hand was picked up by a key
+  bool ToldShown = false;
+  TRect ToldFrame;
+  // Rounds ended so far: a key whose move ended one says nothing after it,
+  // as the dialogs have spoken since.
+  uint32_t RoundsEnded = 0;
 };

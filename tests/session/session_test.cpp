@@ -1,5 +1,5 @@
 // The human's side of the game with no toolkit: the menu commands and their
-// states, the clock, where the dialogs go and what they say.
+// states, the clock, where the dialogs go and what they say, and the keys.
 #include "session/session.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,7 @@ class TRecordingFrontEnd : public TFrontEnd {
     Places.push_back(at);
     Results = text;
     HeldAtDialog = HeldAtDialog || Session->Game.Dragging;
+    CursorAtDialog = CursorAtDialog || CursorOn;
   }
   void ShowScore(const TScoreText& text, TPoint at) override {
     Log.push_back("Score");
@@ -40,6 +41,12 @@ class TRecordingFrontEnd : public TFrontEnd {
     return Answer;
   }
   void Quit() override { Log.push_back("Quit"); }
+  void CursorChanged(bool shown, TRect frame) override {
+    ++CursorChanges;
+    CursorOn = shown;
+    Cursor = frame;
+  }
+  void Announce(const std::string& text) override { Said.push_back(text); }
 
   TRect Main{37, 91, 620, 466};
   TSize Frames[3] = {{280, 132}, {438, 371}, {259, 209}};  // About, Results, Score
@@ -50,6 +57,11 @@ class TRecordingFrontEnd : public TFrontEnd {
   TResultsText Results;
   TScoreText Score;
   bool HeldAtDialog = false;
+  int CursorChanges = 0;
+  bool CursorOn = false;
+  TRect Cursor;
+  bool CursorAtDialog = false;
+  std::vector<std::string> Said;
 };
 
 class SessionTest : public ::testing::Test {
@@ -193,6 +205,283 @@ TEST_F(SessionTest, ACardHeldWhenARoundEndsIsHomeBeforeResultsOpen) {
   EndRoundWith(2, {5, 20, 0, 0}, {4, 0, 10, 10}, {0, 0, 0, 0});
   EXPECT_FALSE(F.HeldAtDialog);
   EXPECT_FALSE(S.Display.HeldShown());
+}
+
+// ---- the keys --------------------------------------------------------------
+
+TPoint Centre(TPos place) { return {place.x + CardWidth / 2, place.y + CardHeight / 2}; }
+
+// The same deal twice, one played from the keyboard and one with the mouse
+// at the places' centres, so every key can be held against the drag it
+// stands for. The human's places hold known cards: row blue 5, red 1,
+// green 9; reserve top yellow 2; stock card green 3; piles blue 4, green 2.
+class KeysTest : public ::testing::Test {
+ protected:
+  KeysTest() {
+    F.Session = &K;
+    M.Session = &P;
+    for (TSession* s : {&K, &P}) {
+      s->Command(TMenuId::NewGame);
+      TPlayer& h = s->Game.Players[1];
+      h.Row[1] = 5;
+      h.Row[2] = 11;
+      h.Row[3] = 29;
+      h.Reserve[h.ReserveCount] = 32;
+      h.Stock[h.StockPos] = 23;
+      s->Game.Piles[1] = 4;
+      s->Game.Piles[2] = 22;
+      s->Game.PileCount = 2;
+      s->FormPaint();
+    }
+  }
+
+  void Keys(std::initializer_list<TKey> keys) {
+    for (TKey k : keys) EXPECT_TRUE(K.TableKey(k)) << static_cast<int>(k);
+  }
+  void Down(TPoint p, TButton b = TButton::Left) { P.TableMouseDown(b, p.X, p.Y); }
+  void Move(TPoint p) { P.TableMouseMove(p.X, p.Y); }
+  void Up(TPoint p) { P.TablaeMouseUp(TButton::Left, p.X, p.Y); }
+
+  // Both sessions show the same table and hold the same game.
+  void ExpectSame(const char* step) {
+    SCOPED_TRACE(step);
+    const TGame &a = K.Game, &b = P.Game;
+    EXPECT_TRUE(K.TableSurface == P.TableSurface);
+    EXPECT_EQ(a.Dragging, b.Dragging);
+    EXPECT_EQ(a.DragX, b.DragX);
+    EXPECT_EQ(a.DragY, b.DragY);
+    EXPECT_EQ(a.PileCount, b.PileCount);
+    for (int i = 1; i <= 16; ++i) EXPECT_EQ(a.Piles[i], b.Piles[i]) << "pile " << i;
+    const TPlayer &x = a.Players[1], &y = b.Players[1];
+    EXPECT_EQ(x.ReserveCount, y.ReserveCount);
+    EXPECT_EQ(x.StockCount, y.StockCount);
+    EXPECT_EQ(x.StockPos, y.StockPos);
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(x.Row[r], y.Row[r]) << "row " << r;
+  }
+
+  // Nothing stale on the table: a repaint from the model changes no pixel.
+  static void ExpectTableTrue(TSession& s) {
+    const TBitmap shown = s.TableSurface;
+    s.FormPaint();
+    EXPECT_TRUE(s.TableSurface == shown);
+  }
+
+  TRecordingFrontEnd F, M;
+  TSession K{F, 777}, P{M, 777};
+};
+
+TEST_F(KeysTest, EachKeyPlaysAsTheMouseDoesAtThePlacesCentre) {
+  const TPlayer& h = K.Game.Players[1];
+  const uint8_t reserve = h.ReserveCount;
+  const TPoint row1 = Centre(SlotPos[1][Row1Slot]), reserveTop = Centre(SlotPos[1][ReserveSlot]);
+
+  // A row card onto the pile it fits: row 1's place, then two piles left of
+  // the one below it.
+  Keys({TKey::Place3, TKey::Enter});
+  Down(row1);
+  ExpectSame("row card picked up");
+  Keys({TKey::Down, TKey::Left, TKey::Left});
+  for (int pile : {3, 2, 1}) Move(Centre(PilePos[pile]));
+  ExpectSame("row card carried");
+  Keys({TKey::Enter});
+  Up(Centre(PilePos[1]));
+  ExpectSame("row card laid");
+  EXPECT_EQ(K.Game.Piles[1], 5);
+  EXPECT_EQ(h.ReserveCount, reserve - 1);
+
+  // The reserve's yellow 2 onto the blue 5: it bounces home.
+  const TBitmap before = K.TableSurface;
+  Keys({TKey::Place2, TKey::Enter, TKey::Down, TKey::Left, TKey::Enter});
+  Down(reserveTop);
+  Move(Centre(PilePos[2]));
+  Move(Centre(PilePos[1]));
+  Up(Centre(PilePos[1]));
+  ExpectSame("reserve card bounced");
+  EXPECT_EQ(h.ReserveCount, reserve - 1);
+  EXPECT_TRUE(K.TableSurface == before);
+
+  // Row 3's green 9, carried and sent home by Escape, as a release off the
+  // table sends it.
+  Keys({TKey::Place5, TKey::Enter, TKey::Down, TKey::Down, TKey::Escape});
+  Down(Centre(SlotPos[1][Row3Slot]));
+  Move(Centre(PilePos[5]));
+  Move(Centre(PilePos[13]));
+  Up({-1, -1});
+  ExpectSame("row card sent home");
+  EXPECT_TRUE(K.TableSurface == before);
+  EXPECT_FALSE(K.TableKey(TKey::Escape));  // nothing in hand: not the table's key
+
+  // Row 2's red 1 dropped on an empty pile starts the next free one.
+  Keys({TKey::Place4, TKey::Enter, TKey::Down, TKey::Right, TKey::Right, TKey::Enter});
+  Down(Centre(SlotPos[1][Row2Slot]));
+  for (int pile : {4, 5, 6}) Move(Centre(PilePos[pile]));
+  Up(Centre(PilePos[6]));
+  ExpectSame("one laid");
+  EXPECT_EQ(K.Game.Piles[3], 11);
+  EXPECT_EQ(K.Game.Piles[6], 0);
+
+  // The stock's green 3 onto the green 2, then Space turns the stock.
+  Keys({TKey::Place1, TKey::Enter, TKey::Down, TKey::Right, TKey::Enter});
+  Down(Centre(SlotPos[1][StockSlot]));
+  Move(Centre(PilePos[1]));
+  Move(Centre(PilePos[2]));
+  Up(Centre(PilePos[2]));
+  ExpectSame("stock card laid");
+  EXPECT_EQ(K.Game.Piles[2], 23);
+  const uint8_t pos = h.StockPos;
+  Keys({TKey::Space});
+  Down(Centre(PilePos[2]), TButton::Right);
+  ExpectSame("stock turned");
+  EXPECT_NE(h.StockPos, pos);
+  ExpectTableTrue(K);
+}
+
+TEST_F(KeysTest, TheCursorMovesOverRowsOfFiveAndEightAndStopsAtTheEdges) {
+  // The first arrow only shows the cursor, on the stock.
+  Keys({TKey::Left});
+  EXPECT_EQ(F.Cursor, (TRect{7, 7, 51, 66}));
+  EXPECT_TRUE(F.CursorOn);
+  Keys({TKey::Up, TKey::Left});
+  EXPECT_EQ(F.Cursor, (TRect{7, 7, 51, 66}));
+  struct {
+    TKey key;
+    TPos place;
+  } const steps[] = {
+      {TKey::Right, SlotPos[1][2]}, {TKey::Down, PilePos[2]},      {TKey::Down, PilePos[10]},
+      {TKey::Down, PilePos[10]},    {TKey::Place5, SlotPos[1][5]}, {TKey::Right, SlotPos[1][5]},
+      {TKey::Down, PilePos[5]},     {TKey::Right, PilePos[6]},     {TKey::Right, PilePos[7]},
+      {TKey::Right, PilePos[8]},    {TKey::Right, PilePos[8]},     {TKey::Up, SlotPos[1][5]},
+  };
+  for (const auto& s : steps) {
+    Keys({s.key});
+    EXPECT_EQ(F.Cursor, (TRect{s.place.x - 3, s.place.y - 3, 51, 66}))
+        << "to " << s.place.x << "," << s.place.y;
+  }
+  // Nothing is picked up on the way, and nothing drawn into the table.
+  EXPECT_FALSE(K.Game.Dragging);
+  EXPECT_TRUE(K.TableSurface == P.TableSurface);
+}
+
+TEST_F(KeysTest, WhatAScreenReaderHears) {
+  const TPlayer& h = K.Game.Players[1];
+  Keys({TKey::Place2, TKey::Place3, TKey::Enter, TKey::Down, TKey::Left, TKey::Enter, TKey::Place1,
+        TKey::Enter, TKey::Escape, TKey::Space});
+  ASSERT_EQ(F.Said.size(), 10u);
+  const std::vector<std::string> start(F.Said.begin(), F.Said.begin() + 9);
+  EXPECT_EQ(start, (std::vector<std::string>{
+                       "Reserve: yellow 2, " + std::to_string(h.ReserveCount) + " cards",
+                       "Row 1: blue 5", "Picked up blue 5 from row 1.", "Pile 3: empty",
+                       "Pile 2: green 2", "Blue 5 back to row 1.", "Stock: green 3",
+                       "Picked up green 3 from stock.", "Green 3 back to stock."}));
+  // The turned stock's new card.
+  const int card = h.Stock[h.StockPos];
+  const char* const colours[] = {"blue", "red", "green", "yellow"};
+  EXPECT_EQ(F.Said.back(), "Stock: " + std::string(colours[(card - 1) / 10]) + " " +
+                               std::to_string((card - 1) % 10 + 1) + ".");
+  // Computer moves say nothing.
+  const size_t said = F.Said.size();
+  K.Command(TMenuId::Level10);
+  for (int i = 0; i < 50; ++i) K.CPUMoveTimerTimer();
+  EXPECT_EQ(F.Said.size(), said);
+}
+
+TEST_F(KeysTest, AMousePressHidesTheCursorAndTakesTheCardInHand) {
+  Keys({TKey::Place3, TKey::Enter, TKey::Down});
+  ASSERT_TRUE(K.Game.Dragging);
+  // Moves and releases of a mouse whose press the table never had leave the
+  // carried card alone.
+  K.TableMouseMove(300, 300);
+  K.TablaeMouseUp(TButton::Left, 300, 300);
+  EXPECT_TRUE(K.Game.Dragging);
+  EXPECT_EQ(K.Game.DragY, PilePos[3].y);
+  // A left press sends it home, as any press does with a card still in hand.
+  K.TableMouseDown(TButton::Left, 400, 300);
+  EXPECT_FALSE(K.Game.Dragging);
+  EXPECT_FALSE(F.CursorOn);
+  EXPECT_TRUE(K.TableSurface == P.TableSurface);
+  // While the mouse carries a card, the keys leave it alone.
+  const TPoint row1 = Centre(SlotPos[1][Row1Slot]);
+  K.TableMouseDown(TButton::Left, row1.X, row1.Y);
+  for (TKey k : {TKey::Down, TKey::Enter, TKey::Escape, TKey::Space})
+    EXPECT_FALSE(K.TableKey(k)) << static_cast<int>(k);
+  EXPECT_TRUE(K.Game.Dragging);
+  EXPECT_FALSE(F.CursorOn);
+}
+
+TEST_F(KeysTest, KeysActOnlyWhileARoundRuns) {
+  K.Command(TMenuId::StopGame);
+  EXPECT_FALSE(F.CursorOn);
+  for (TKey k : {TKey::Left, TKey::Enter, TKey::Space, TKey::Place1})
+    EXPECT_FALSE(K.TableKey(k)) << static_cast<int>(k);
+  EXPECT_FALSE(F.CursorOn);
+  EXPECT_TRUE(F.Said.empty());
+}
+
+TEST_F(KeysTest, ADeferredComputerMoveIsMadeAtTheNextKeyUnderNoHeldCard) {
+  Keys({TKey::Place3, TKey::Enter});
+  Down(Centre(SlotPos[1][Row1Slot]));
+  K.Command(TMenuId::Level10);
+  P.Command(TMenuId::Level10);
+  int ticks = 0;
+  while (K.Game.PendingCpuPlayer == 0 && ticks < 1000) {
+    K.CPUMoveTimerTimer();
+    P.CPUMoveTimerTimer();
+    ++ticks;
+  }
+  ASSERT_NE(K.Game.PendingCpuPlayer, 0);
+  const TBitmap waiting = K.TableSurface;
+  Keys({TKey::Down});
+  Move(Centre(PilePos[3]));
+  EXPECT_EQ(K.Game.PendingCpuPlayer, 0);
+  EXPECT_FALSE(K.TableSurface == waiting);
+  ExpectSame("deferred move made");
+  Keys({TKey::Escape});
+  Up({-1, -1});
+  ExpectSame("card home");
+  ExpectTableTrue(K);
+}
+
+TEST_F(KeysTest, ARoundEndedWhileCarryingTakesTheCursorAwayUntilTheNextRound) {
+  Keys({TKey::Place3, TKey::Enter});
+  // CPU 1 holds one reserve card, a one, and nothing else it can play.
+  TPlayer& cpu = K.Game.Players[2];
+  cpu.ReserveCount = 1;
+  cpu.Reserve[1] = 31;
+  cpu.StockCount = 0;
+  for (int r = 1; r <= 3; ++r) cpu.Row[r] = 38;
+  K.Game.PendingCpuPlayer = 2;
+  const size_t said = F.Said.size();
+  Keys({TKey::Down});
+  EXPECT_EQ(F.Log, (std::vector<std::string>{"start 250", "stop", "Results", "Continue Game ?",
+                                             "start 250"}));
+  EXPECT_EQ(F.Results.Winner, "2");
+  EXPECT_FALSE(F.HeldAtDialog);
+  EXPECT_FALSE(F.CursorAtDialog);
+  EXPECT_FALSE(K.Game.Dragging);
+  EXPECT_EQ(F.Said.size(), said);  // the dialogs spoke since
+  // Continued: the next round shows the cursor where it was, carrying nothing.
+  ASSERT_TRUE(K.Game.Running);
+  EXPECT_TRUE(F.CursorOn);
+  const TPos pile3 = PilePos[3];
+  EXPECT_EQ(F.Cursor, (TRect{pile3.x - 3, pile3.y - 3, 51, 66}));
+  ExpectTableTrue(K);
+}
+
+TEST_F(SessionTest, AMouseOnlyGameNeverShowsTheCursorNorSpeaks) {
+  S.Command(TMenuId::Level10);
+  S.Command(TMenuId::NewGame);
+  const TPoint stock = Centre(SlotPos[1][StockSlot]);
+  for (int i = 0; i < 400 && S.Game.Running; ++i) {
+    S.TableMouseDown(TButton::Right, stock.X, stock.Y);
+    S.TablaeMouseUp(TButton::Right, stock.X, stock.Y);
+    S.TableMouseDown(TButton::Left, stock.X, stock.Y);
+    S.TableMouseMove(300, 200);
+    S.TablaeMouseUp(TButton::Left, 300, 200);
+    S.CPUMoveTimerTimer();
+  }
+  S.Command(TMenuId::StopGame);
+  EXPECT_EQ(F.CursorChanges, 0);
+  EXPECT_TRUE(F.Said.empty());
 }
 
 TEST(Menu, ShortcutsShowStrgForCtrl) {

@@ -1,0 +1,168 @@
+// Play from the keyboard. A cursor stands on one of the human's five places
+// or one of the sixteen piles; the keys press, move and release the left
+// button at its centre and press the right one, through the very steps the
+// mouse takes, so a carried card is picked up, drawn, dropped, sent back and
+// waited for by the computer players exactly as a dragged one is.
+#include <algorithm>
+#include <string>
+
+#include "display/layout.h"
+#include "session/session.h"
+
+namespace {
+
+constexpr int RowWidth[3] = {5, 8, 8};
+
+std::string CardName(uint16_t card) {
+  static constexpr const char* Colours[] = {"blue", "red", "green", "yellow"};
+  if (card == NoCard) return "empty";
+  if (card == ClosedPile) return "closed";
+  return std::string(Colours[(card - 1) / 10]) + " " + std::to_string((card - 1) % 10 + 1);
+}
+
+std::string PlaceName(uint16_t slot) {
+  static constexpr const char* Names[] = {"", "stock", "reserve", "row 1", "row 2", "row 3"};
+  return Names[slot];
+}
+
+std::string Capitalised(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+  return text;
+}
+
+}  // namespace
+
+TPos TSession::CursorPlace() const {
+  if (CursorRow == 0) return SlotPos[1][CursorCol + 1];
+  return PilePos[(CursorRow - 1) * 8 + CursorCol + 1];
+}
+
+TRect TSession::CursorFrame() const {
+  const TPos p = CursorPlace();
+  return {p.x - CursorRing, p.y - CursorRing, CardWidth + 2 * CursorRing,
+          CardHeight + 2 * CursorRing};
+}
+
+void TSession::SyncCursor() {
+  const bool shown = CursorShown();
+  const TRect frame = CursorFrame();
+  if (shown == ToldShown && (!shown || frame == ToldFrame)) return;
+  ToldShown = shown;
+  ToldFrame = frame;
+  FrontEnd.CursorChanged(shown, frame);
+}
+
+std::string TSession::CursorText() const {
+  if (CursorRow != 0) {
+    const int pile = (CursorRow - 1) * 8 + CursorCol + 1;
+    return "Pile " + std::to_string(pile) + ": " + CardName(Game.Piles[pile]);
+  }
+  const auto slot = static_cast<uint16_t>(CursorCol + 1);
+  const bool source = Game.Dragging && Game.DragSource == slot;
+  std::string text = Capitalised(PlaceName(slot)) + ": " +
+                     CardName(source ? Game.ShownUnderHeldCard() : Game.ShownCard(1, slot));
+  if (slot == ReserveSlot) text += ", " + std::to_string(Game.Players[1].ReserveCount) + " cards";
+  return text;
+}
+
+void TSession::Say(const std::string& text) { FrontEnd.Announce(text); }
+
+void TSession::MoveCursor(int row, int col) {
+  CursorRow = std::clamp(row, 0, 2);
+  CursorCol = std::clamp(col, 0, RowWidth[CursorRow] - 1);
+  const uint32_t ended = RoundsEnded;
+  if (KeyCarrying()) {
+    const TPos p = CursorPlace();
+    Carry(p.x + CardWidth / 2, p.y + CardHeight / 2);
+  }
+  SyncCursor();
+  // A deferred computer move carried out on the way may have ended the
+  // round: its dialogs have spoken since.
+  if (RoundsEnded == ended) Say(CursorText());
+}
+
+bool TSession::TableKey(TKey key, bool repeat) {
+  // Keys wait while the mouse carries a card: it is the mouse's drag.
+  if (!Game.Running || (Game.Dragging && !KeyDrag)) return false;
+  if (key == TKey::Escape && !KeyCarrying()) return false;
+  const bool shown = CursorShown();
+  Keyboard = true;
+  const TPos place = CursorPlace();
+  const int x = place.x + CardWidth / 2, y = place.y + CardHeight / 2;
+  const uint32_t ended = RoundsEnded;
+
+  switch (key) {
+    case TKey::Left:
+    case TKey::Right:
+    case TKey::Up:
+    case TKey::Down: {
+      // The first key shows where the cursor is before it moves it.
+      if (!shown) {
+        MoveCursor(CursorRow, CursorCol);
+        break;
+      }
+      const int dx = key == TKey::Left ? -1 : key == TKey::Right ? 1 : 0;
+      const int dy = key == TKey::Up ? -1 : key == TKey::Down ? 1 : 0;
+      if (CursorRow + dy < 0 || CursorRow + dy > 2 || CursorCol + dx < 0 ||
+          CursorCol + dx >= RowWidth[CursorRow])
+        break;  // at the edge
+      MoveCursor(CursorRow + dy, CursorCol + dx);
+      break;
+    }
+    case TKey::Place1:
+    case TKey::Place2:
+    case TKey::Place3:
+    case TKey::Place4:
+    case TKey::Place5:
+      MoveCursor(0, static_cast<int>(key) - static_cast<int>(TKey::Place1));
+      break;
+    case TKey::Enter: {
+      if (repeat) break;
+      if (!KeyCarrying()) {
+        Press(TButton::Left, x, y);
+        SyncCursor();
+        if (Game.Dragging) {
+          KeyDrag = true;
+          Say("Picked up " + CardName(Game.DragCard) + " from " + PlaceName(Game.DragSource) + ".");
+        } else {
+          Say("Nothing to pick up here.");
+        }
+        break;
+      }
+      const uint16_t card = Game.DragCard, source = Game.DragSource;
+      const uint8_t played = Game.Players[1].CardsPlayed;
+      Drop(x, y);
+      if (RoundsEnded != ended) break;
+      SyncCursor();
+      if (Game.Players[1].CardsPlayed == played) {
+        Say(Capitalised(CardName(card)) + " back to " + PlaceName(source) + ".");
+        break;
+      }
+      // A one starts the next free pile, wherever it was dropped.
+      uint16_t pile = static_cast<uint16_t>((CursorRow - 1) * 8 + CursorCol + 1);
+      for (uint16_t i = 1; i <= 16; ++i)
+        if (Game.Piles[i] == card) pile = i;
+      Say(Capitalised(CardName(card)) + " laid on pile " + std::to_string(pile) + ".");
+      break;
+    }
+    case TKey::Escape: {
+      if (repeat) break;
+      const uint16_t card = Game.DragCard, source = Game.DragSource;
+      Drop(-1, -1);
+      if (RoundsEnded != ended) break;
+      SyncCursor();
+      Say(Capitalised(CardName(card)) + " back to " + PlaceName(source) + ".");
+      break;
+    }
+    case TKey::Space: {
+      if (repeat) break;
+      Press(TButton::Right, x, y);
+      SyncCursor();
+      // The stock card in hand stays the face-up card: nothing turned.
+      if (!(Game.Dragging && Game.DragSource == StockSlot))
+        Say("Stock: " + CardName(Game.ShownCard(1, StockSlot)) + ".");
+      break;
+    }
+  }
+  return true;
+}
