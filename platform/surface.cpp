@@ -48,6 +48,35 @@ void TSurfaceWidget::Changed(int x, int y, int w, int h) {
     update(x, y, w, h);
 }
 
+void TSurfaceWidget::ShowRing(const QRect& frame, int width) {
+  if (frame == Ring && width == RingWidth) return;
+  UpdateRing();
+  Ring = frame;
+  RingWidth = width;
+  UpdateRing();
+}
+
+void TSurfaceWidget::HideRing() {
+  UpdateRing();
+  Ring = QRect();
+}
+
+void TSurfaceWidget::UpdateRing() {
+  // A pixel more on each side, for the rounding of a fractional scale.
+  if (!Ring.isNull()) update(Ring.adjusted(-1, -1, 1, 1));
+}
+
+void TSurfaceWidget::PaintRing(QPainter& painter) const {
+  const auto frame = [&painter](const QRect& r, int w, const QColor& colour) {
+    painter.fillRect(r.left(), r.top(), r.width(), w, colour);
+    painter.fillRect(r.left(), r.bottom() + 1 - w, r.width(), w, colour);
+    painter.fillRect(r.left(), r.top() + w, w, r.height() - 2 * w, colour);
+    painter.fillRect(r.right() + 1 - w, r.top() + w, w, r.height() - 2 * w, colour);
+  };
+  frame(Ring, 1, Qt::black);
+  frame(Ring.adjusted(1, 1, -1, -1), RingWidth - 1, QColor(255, 224, 0));
+}
+
 int TSurfaceWidget::TablePixel(int device, qreal ratio) {
   return static_cast<int>(std::floor((device + 0.5) / ratio));
 }
@@ -101,12 +130,14 @@ void TSurfaceWidget::paintEvent(QPaintEvent* event) {
   const QTransform toDevice = painter.deviceTransform();
   if (toDevice.type() <= QTransform::TxTranslate) {
     for (const QRect& r : event->region()) painter.drawImage(r, Image, r);
+    if (!Ring.isNull()) PaintRing(painter);
     return;
   }
   const qreal ratio = toDevice.m11();
   if (toDevice.type() > QTransform::TxScale || ratio != toDevice.m22()) {
     // No screen turns or stretches a window; only a foreign paint device could.
     painter.drawImage(rect(), Image);
+    if (!Ring.isNull()) PaintRing(painter);
     return;
   }
   // Scaled by hand rather than by QPainter, whose nearest-neighbour sampling
@@ -127,6 +158,10 @@ void TSurfaceWidget::paintEvent(QPaintEvent* event) {
     if (device.isEmpty()) continue;
     Rescale(device);
     painter.drawImage(corner + device.topLeft(), Scaled, device);
+  }
+  if (!Ring.isNull()) {
+    painter.setWorldTransform(QTransform());
+    PaintRing(painter);
   }
 }
 

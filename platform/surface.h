@@ -3,11 +3,14 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 #include "platform/bitmap.h"
+
+class QPainter;
 
 // Presents a retained bitmap, the table, at its own size in logical pixels.
 // Whatever a block transfer changes on the bitmap is presented by itself;
@@ -25,6 +28,11 @@ class TSurfaceWidget : public QWidget, public TDamageListener {
   ~TSurfaceWidget() override;
 
   void Changed(int x, int y, int w, int h) override;
+
+  // A ring painted over the table, never into its bitmap: `width` pixels
+  // inside `frame` (logical pixels), the outermost black, the rest yellow.
+  void ShowRing(const QRect& frame, int width);
+  void HideRing();
 
   // Mouse events in table pixels; buttons are Qt's.
   std::function<void(Qt::MouseButton, int, int)> OnMouseDown;
@@ -49,6 +57,8 @@ class TSurfaceWidget : public QWidget, public TDamageListener {
   // TablePixel held inside the table where the scaled image has pixels.
   static int ShownPixel(int device, int pixels, qreal ratio);
   void PrepareScale(qreal ratio);
+  void PaintRing(QPainter& painter) const;
+  void UpdateRing();
   void Rescale(const QRect& device);
 
   TBitmap& Surface;
@@ -60,4 +70,7 @@ class TSurfaceWidget : public QWidget, public TDamageListener {
   qreal ScaledRatio = 0;
   std::vector<int> ColumnOf;  // table column shown by each column of Scaled
   std::vector<int> RowOf;     // table row shown by each row of Scaled
+
+  QRect Ring;  // null while there is none
+  int RingWidth = 0;
 };

@@ -1,6 +1,7 @@
 #include "ui/mainwin.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
@@ -32,6 +33,36 @@ TButton Button(Qt::MouseButton b) {
                                 : TButton::Middle;
 }
 
+// The table's keys, unmodified (the keypad's arrows and Enter as well).
+std::optional<TKey> TableKey(const QKeyEvent& e) {
+  if ((e.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return std::nullopt;
+  switch (e.key()) {
+    case Qt::Key_Left:
+      return TKey::Left;
+    case Qt::Key_Right:
+      return TKey::Right;
+    case Qt::Key_Up:
+      return TKey::Up;
+    case Qt::Key_Down:
+      return TKey::Down;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return TKey::Enter;
+    case Qt::Key_Space:
+      return TKey::Space;
+    case Qt::Key_Escape:
+      return TKey::Escape;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5:
+      return static_cast<TKey>(static_cast<int>(TKey::Place1) + e.key() - Qt::Key_1);
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 TMainwin::TMainwin(std::optional<uint32_t> seed, TPictures pictures)
@@ -48,6 +79,8 @@ TMainwin::TMainwin(std::optional<uint32_t> seed, TPictures pictures)
   Table->OnMouseUp = [this](Qt::MouseButton b, int x, int y) {
     Session.TablaeMouseUp(Button(b), x, y);
   };
+  // The table takes the keys, and a screen reader follows it there.
+  Table->setFocusPolicy(Qt::StrongFocus);
   setCentralWidget(Table);
   CreateMenus();
   // The client area is fixed at the table's size: no resizing, no maximising.
@@ -109,6 +142,16 @@ void TMainwin::changeEvent(QEvent* event) {
     Session.FormPaint();
 }
 
+void TMainwin::keyPressEvent(QKeyEvent* event) {
+  // An open menu or a dialog has the keyboard itself: what comes here is
+  // the table's, or nobody's.
+  const std::optional<TKey> key = TableKey(*event);
+  if (key && Session.TableKey(*key, event->isAutoRepeat()))
+    event->accept();
+  else
+    QMainWindow::keyPressEvent(event);
+}
+
 void TMainwin::MenuItemChanged(TMenuId item, bool enabled, bool checked) {
   Item(item)->setEnabled(enabled);
   Item(item)->setChecked(checked);
@@ -152,3 +195,19 @@ bool TMainwin::AskContinue(const std::string& question) {
 }
 
 void TMainwin::Quit() { close(); }
+
+void TMainwin::CursorChanged(bool shown, TRect frame) {
+  if (shown) {
+    Table->ShowRing(QRect(frame.Left, frame.Top, frame.Width, frame.Height), CursorRing);
+    return;
+  }
+  Table->HideRing();
+  if (QuietDescription) Table->setAccessibleDescription(*QuietDescription);
+  QuietDescription.reset();
+}
+
+void TMainwin::Announce(const std::string& text) {
+  if (!QuietDescription) QuietDescription = Table->accessibleDescription();
+  // Qt tells a screen reader of the change itself (DescriptionChanged).
+  Table->setAccessibleDescription(QString::fromStdString(text));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -58,11 +59,17 @@ class TMainwin : public QMainWindow, public TFrontEnd {
   void ShowScore(const TScoreText& text, TPoint at) override;
   bool AskContinue(const std::string& question) override;
   void Quit() override;
+  void CursorChanged(bool shown, TRect frame) override;
+  void Announce(const std::string& text) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void CreateMenus();
+
+  // What the table's accessible description says when no key has spoken.
+  std::optional<QString> QuietDescription;
 };

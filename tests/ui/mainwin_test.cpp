@@ -184,4 +184,40 @@ TEST(Mainwin, ExitClosesTheWindowAtOnceDuringARound) {
   EXPECT_FALSE(w.Mainwin.isVisible());
 }
 
+// The ring is painted over the table widget, never into the table's bitmap,
+// and a screen reader hears the place through the table's description
+// (whose change Qt announces itself).
+TEST(Mainwin, TheTableTakesItsKeysAndSaysWhereTheCursorIs) {
+  TWindow w;
+  TSurfaceWidget* table = w.Mainwin.Table;
+  TSession& s = w.Mainwin.Session;
+  const auto ringShown = [&](int x, int y) {
+    return (table->grab().toImage().pixel(x - 2, y + 30) & 0xffffffu) == 0xffe000u;
+  };
+  w.Key(Qt::Key_Right);  // no round: not the table's
+  EXPECT_FALSE(ringShown(10, 10));
+  w.Key(Qt::Key_F2);
+  ASSERT_TRUE(s.Game.Running);
+  w.Key(Qt::Key_3);
+  EXPECT_TRUE(ringShown(120, 10));
+  EXPECT_NE(s.TableSurface.Pixel(118, 40) & 0xffffffu, 0xffe000u);
+  EXPECT_TRUE(table->accessibleDescription().startsWith("Row 1: "));
+
+  w.Key(Qt::Key_Return);
+  w.Key(Qt::Key_Down);
+  EXPECT_TRUE(s.Game.Dragging);
+  EXPECT_EQ(s.Game.DragX, PilePos[3].x);
+  EXPECT_TRUE(ringShown(PilePos[3].x, PilePos[3].y));
+  EXPECT_FALSE(ringShown(120, 10));
+  w.Key(Qt::Key_Escape);
+  EXPECT_FALSE(s.Game.Dragging);
+  EXPECT_TRUE(table->accessibleDescription().endsWith(" back to row 1."));
+  EXPECT_TRUE(w.TableIsFresh());
+
+  // The menu's shortcuts are untouched: Ctrl+F2 stops, and the ring goes.
+  w.Key(Qt::CTRL | Qt::Key_F2);
+  EXPECT_FALSE(s.Game.Running);
+  EXPECT_FALSE(ringShown(PilePos[3].x, PilePos[3].y));
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 // Reads the X screen back for the window tests.
 //   xprobe shot FILE.png [X Y W H]   save the whole screen, or a rectangle
-//   xprobe card X Y          print the card index (1..41, 0 for an empty
+//   xprobe card X Y [X Y...] print the card index (1..41, 0 for an empty
 //                            place, -1 unknown) of the 45 x 60 sprite whose
-//                            top-left corner is at screen (X, Y)
+//                            top-left corner is at screen (X, Y), one a line
+//   xprobe pixel X Y         print the colour at screen (X, Y) as RRGGBB
 //   xprobe same X Y W H FILE.png   exit 0 if that screen rectangle equals the
 //                            same rectangle of an earlier shot
 //   xprobe close WINDOW      send the window WM_DELETE_WINDOW, as a window
@@ -77,8 +78,14 @@ int main(int argc, char** argv) {
     const QRect r(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     return Screen().copy(r).save(argv[2]) ? 0 : 1;
   }
-  if (argc == 4 && !std::strcmp(argv[1], "card")) {
-    std::printf("%d\n", IdentifyCard(Screen(), std::atoi(argv[2]), std::atoi(argv[3])));
+  if (argc >= 4 && argc % 2 == 0 && !std::strcmp(argv[1], "card")) {
+    const QImage screen = Screen();
+    for (int i = 2; i < argc; i += 2)
+      std::printf("%d\n", IdentifyCard(screen, std::atoi(argv[i]), std::atoi(argv[i + 1])));
+    return 0;
+  }
+  if (argc == 4 && !std::strcmp(argv[1], "pixel")) {
+    std::printf("%06x\n", Screen().pixel(std::atoi(argv[2]), std::atoi(argv[3])) & 0xffffffu);
     return 0;
   }
   if (argc == 7 && !std::strcmp(argv[1], "same")) {
@@ -88,7 +95,9 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && !std::strcmp(argv[1], "close"))
     return SendDelete(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
-  std::fprintf(stderr,
-               "usage: xprobe shot FILE [X Y W H] | card X Y | same X Y W H FILE | close WINDOW\n");
+  std::fprintf(
+      stderr,
+      "usage: xprobe shot FILE [X Y W H] | card X Y [X Y...] | pixel X Y | same X Y W H FILE | "
+      "close WINDOW\n");
   return 2;
 }

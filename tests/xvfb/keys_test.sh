@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The real window under Xvfb played from the keyboard alone, through xdotool:
+# the cursor shows only after a table key and goes at a mouse press; a card
+# picked up, carried over the piles, sent home with Escape, laid on the pile
+# it fits; the stock turned with Space. Then the cursor at scale 2.
+# Usage: keys_test.sh QUORVANE XPROBE SCREENSHOT_DIR
+set -u
+game=$1 probe=$2 shots=$3
+mkdir -p "$shots"
+
+fail() {
+  echo "FAIL: $*"
+  "$probe" shot "$shots/keys-failure.png"
+  exit 1
+}
+
+source "$(dirname "$0")/xvfb_server.sh"
+start_xvfb 1600x1200x24
+start_wm none
+
+"$game" &
+game_pid=$!
+find_window
+tx=$X ty=$((Y + HEIGHT - 413))
+
+card_at() { "$probe" card $((tx + $1)) $((ty + $2)); }
+key() {
+  xdotool windowfocus --sync "$win" key "$@"
+  sleep 0.3
+}
+# The cursor's ring lies just outside a card: its left edge's middle pixel.
+ring_at() { [ "$("$probe" pixel $((tx + $1 - 2)) $((ty + $2 + 30)))" = ffe000 ]; }
+Piles=(0 "40 133" "110 133" "180 133" "250 133" "320 133" "390 133" "460 133" "530 133"
+  "40 212" "110 212" "180 212" "250 212" "320 212" "390 212" "460 212" "530 212")
+Places=(0 "10 10" "65 10" "120 10" "175 10" "230 10")
+
+key F2
+c=$(card_at 120 10)
+[ "$c" -ge 1 ] && [ "$c" -le 40 ] || fail "F2 dealt no row card ($c)"
+ring_at 10 10 && fail "the cursor shows before any table key"
+
+# The first arrow shows the cursor on the stock; 3 jumps to row 1.
+key Right
+ring_at 10 10 || fail "the first arrow showed no cursor on the stock"
+"$probe" shot "$shots/keys-cursor-stock.png" $((tx - 5)) $((ty - 5)) 300 90
+key 3
+ring_at 120 10 && ! ring_at 10 10 || fail "3 did not move the cursor to row 1"
+
+# Picked up and carried down to pile 3, then home again with Escape.
+key Return Down
+[ "$(card_at 180 133)" -eq "$c" ] || fail "the carried card is not over pile 3"
+[ "$(card_at 120 10)" -eq 0 ] || fail "row 1 does not show its empty place while its card is carried"
+ring_at 180 133 || fail "no cursor on pile 3"
+"$probe" shot "$shots/keys-carrying.png" $((tx - 5)) $((ty - 5)) 300 220
+key Escape
+[ "$(card_at 120 10)" -eq "$c" ] || fail "Escape did not bring the card home"
+
+# A card of the human's that fits, laid from the keyboard: jump to its place,
+# Enter, Down to the pile row, across to its pile, Enter. The computers play
+# on meanwhile: a pile taken before the card gets there is tried again.
+# The cards on the human's places (place[1..5]) and the piles (top[1..16]),
+# read from one picture of the screen.
+read_table() {
+  local args=() p
+  for p in "${Places[@]:1}" "${Piles[@]:1}"; do
+    read -r x y <<<"$p"
+    args+=($((tx + x)) $((ty + y)))
+  done
+  mapfile -t shown < <("$probe" card "${args[@]}")
+  place=(0 "${shown[@]:0:5}")
+  top=(0 "${shown[@]:5:16}")
+}
+laid=0
+for _ in $(seq 40); do
+  read_table
+  move=
+  for slot in 1 2 3 4 5; do
+    c=${place[slot]}
+    [ "$c" -ge 1 ] && [ "$c" -le 40 ] || continue
+    [ $((c % 10)) -eq 1 ] && { move="$slot $c 1"; break; }
+    for pile in $(seq 16); do
+      [ "${top[pile]}" -eq $((c - 1)) ] && { move="$slot $c $pile"; break 2; }
+    done
+  done
+  if [ -z "$move" ]; then
+    key space
+    continue
+  fi
+  read -r slot c pile <<<"$move"
+  keys=("$slot" Return Down)
+  column=$(((pile - 1) % 8 + 1))
+  [ "$pile" -gt 8 ] && keys+=(Down)
+  step=$((slot < column ? 1 : -1))
+  for ((at = slot; at != column; at += step)); do keys+=($([ $step -eq 1 ] && echo Right || echo Left)); done
+  key "${keys[@]}"
+  ring_at ${Piles[pile]} || fail "the cursor is not on pile $pile"
+  key Return
+  read_table
+  if [ $((c % 10)) -eq 1 ]; then
+    for p in $(seq 16); do [ "${top[p]}" -eq "$c" ] && laid=1; done
+  else
+    [ "${top[pile]}" -eq "$c" ] || [ "${top[pile]}" -eq 41 ] && laid=1
+  fi
+  [ $laid -eq 1 ] && [ "${place[slot]}" -ne "$c" ] && break
+  laid=0
+done
+[ $laid -eq 1 ] || fail "no card was laid from the keyboard"
+"$probe" shot "$shots/keys-laid.png"
+
+# Space turns the stock: its card changes (a reshuffle may bring the same
+# one back, so a few turns are allowed).
+turned=0
+for _ in 1 2 3 4; do
+  before=$(card_at 10 10)
+  key space
+  [ "$(card_at 10 10)" != "$before" ] && { turned=1; break; }
+done
+[ $turned -eq 1 ] || fail "Space did not turn the stock"
+
+# A mouse press takes the cursor away.
+xdotool mousemove $((tx + 300)) $((ty + 390)) click 1
+sleep 0.3
+ring_at 10 10 || ring_at ${Piles[pile]} && fail "the cursor stayed after a mouse press"
+kill $game_pid
+wait $game_pid 2>/dev/null
+
+# At scale 2: the ring around the row card and around the carried card over a
+# pile, two device pixels to a table pixel.
+QT_SCALE_FACTOR=2 "$game" 2>/dev/null &
+game_pid=$!
+find_window
+tx=$X ty=$((Y + HEIGHT - 826))
+ring2() { [ "$("$probe" pixel $((tx + 2 * ($1 - 2))) $((ty + 2 * ($2 + 30))))" = ffe000 ]; }
+key F2 3
+ring2 120 10 || fail "no cursor on row 1 at scale 2"
+"$probe" shot "$shots/keys-scale2-row.png" $((tx - 10)) $((ty - 10)) 600 180
+key Return Down Right Right Down
+ring2 320 212 || fail "no cursor on pile 13 at scale 2"
+"$probe" shot "$shots/keys-scale2-carrying.png" "$tx" "$ty" 1224 826
+key Escape
+echo "xvfb keys test passed; screenshots in $shots"
