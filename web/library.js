@@ -47,4 +47,10 @@ mergeInto(LibraryManager.library, {
   js_quit: function () {
     Module.page.quit();
   },
+  js_cursor: function (shown, x, y, w, h) {
+    Module.page.cursor(!!shown, x, y, w, h);
+  },
+  js_announce: function (text) {
+    Module.page.announce(UTF8ToString(text));
+  },
 });

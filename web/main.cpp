@@ -29,6 +29,9 @@ void js_show_results(const char* lines, int x, int y);
 void js_show_score(const char* lines, int x, int y);
 int js_ask_continue(const char* question);
 void js_quit();
+// The keyboard's cursor, a frame in table pixels, and what a screen reader says.
+void js_cursor(int shown, int x, int y, int w, int h);
+void js_announce(const char* text);
 }
 
 namespace {
@@ -172,6 +175,10 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
     return js_ask_continue(question.c_str()) != 0;
   }
   void Quit() override { js_quit(); }
+  void CursorChanged(bool shown, TRect f) override {
+    js_cursor(shown, f.Left, f.Top, f.Width, f.Height);
+  }
+  void Announce(const std::string& text) override { js_announce(text.c_str()); }
 
   std::unique_ptr<TSession> Session;
   // What the canvas shows: the table picture alone until the session is
@@ -301,6 +308,16 @@ EMSCRIPTEN_KEEPALIVE void qv_mouse_move(int x, int y) {
 EMSCRIPTEN_KEEPALIVE void qv_mouse_up(int button, int x, int y) {
   S().TablaeMouseUp(Button(button), x, y);
   Front.Present();
+}
+
+// A table key, numbered as TKey (0 to 11), while no menu is open and no
+// dialog is up; whether the game used it, so the page leaves it to the
+// browser otherwise.
+EMSCRIPTEN_KEEPALIVE int qv_key(int key, int repeat) {
+  if (key < 0 || key > static_cast<int>(TKey::Place5)) return 0;
+  const bool used = S().TableKey(static_cast<TKey>(key), repeat != 0);
+  Front.Present();
+  return used;
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_tick() {

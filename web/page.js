@@ -103,6 +103,80 @@ Module.page = (function () {
             C.tableY(Math.floor((e.clientY - r.top) * canvas.height / r.height))];
   }
 
+  // ---- the keyboard's cursor and what is said ---------------------------
+
+  // The cursor is a ring over the canvas, never drawn into it: the canvas
+  // stays the table's own pixels. It follows the canvas wherever the page
+  // lays it out, in table pixels scaled to the canvas's CSS size.
+  var RingWidth = 3;  // table pixels, as the game's CursorRing
+  var ring = doc.createElement('div');
+  ring.id = 'cursor';
+  ring.setAttribute('aria-hidden', 'true');
+  ring.style.cssText = 'position: absolute; display: none; box-sizing: border-box; pointer-events: none; ' +
+    'z-index: 1; border: solid #000; box-shadow: inset 0 0 0 0 #ffe000';
+  body.append(ring);
+  var ringFrame = null;  // [x, y, w, h] in table pixels while it shows
+
+  function placeRing() {
+    if (!ringFrame || ended) { ring.style.display = 'none'; return; }
+    var r = canvas.getBoundingClientRect();
+    var s = r.width / W;
+    ring.style.left = r.left + scrollX + ringFrame[0] * s + 'px';
+    ring.style.top = r.top + scrollY + ringFrame[1] * s + 'px';
+    ring.style.width = ringFrame[2] * s + 'px';
+    ring.style.height = ringFrame[3] * s + 'px';
+    ring.style.borderWidth = s + 'px';
+    ring.style.boxShadow = 'inset 0 0 0 ' + (RingWidth - 1) * s + 'px #ffe000';
+    ring.style.display = 'block';
+  }
+  // The keys, on a line of the page's own under the window's left end where
+  // the viewport leaves room for it (a phone's seldom does); the window's
+  // right end is left free.
+  var keyLine = doc.createElement('p');
+  keyLine.id = 'keys';
+  keyLine.textContent = 'Keys: arrows, 1\u20135 \u00b7 Enter picks up, drops \u00b7 Esc back \u00b7 ' +
+    'Space turns the stock';
+  keyLine.style.cssText = 'position: absolute; margin: 0; visibility: hidden; white-space: nowrap; ' +
+    'color: #d8d8d8; font: 12px var(--ms-sans)';
+  body.append(keyLine);
+
+  function placeOverlays() {
+    placeRing();
+    var r = frame.getBoundingClientRect();
+    var top = r.bottom + 4;
+    // Measured where it cannot widen the page; a line with no room takes
+    // none, so nothing ever scrolls.
+    keyLine.style.left = keyLine.style.top = '0px';
+    keyLine.style.display = 'block';
+    var room = started && !ended && top + keyLine.offsetHeight <= doc.documentElement.clientHeight &&
+      keyLine.offsetWidth <= 0.8 * r.width;
+    keyLine.style.left = r.left + scrollX + 'px';
+    keyLine.style.top = top + scrollY + 'px';
+    keyLine.style.visibility = room ? 'visible' : 'hidden';
+    keyLine.style.display = room ? 'block' : 'none';
+  }
+  window.addEventListener('resize', placeOverlays);
+  if (window.ResizeObserver) new ResizeObserver(placeOverlays).observe(canvas);
+
+  function cursor(shown, x, y, w, h) {
+    ringFrame = shown ? [x, y, w, h] : null;
+    placeRing();
+  }
+
+  // Said politely, after what is being said: only the keys' own moves speak,
+  // never the computer players'.
+  var spoken = doc.createElement('div');
+  spoken.id = 'spoken';
+  spoken.setAttribute('aria-live', 'polite');
+  spoken.style.cssText = 'position: absolute; width: 1px; height: 1px; overflow: hidden; ' +
+    'clip-path: inset(50%); white-space: nowrap';
+  body.append(spoken);
+
+  function announce(text) {
+    // The same words again must still be heard: the region changes anyway.
+    spoken.textContent = spoken.textContent === text ? text + '\u00a0' : text;
+  }
+
   // ---- mouse and touch -------------------------------------------------
 
   // DOM buttons 0 left, 1 middle, 2 right, as the game numbers them, and
@@ -504,8 +578,26 @@ Module.page = (function () {
     if (id !== undefined && C.active(id)) {
       e.preventDefault();
       C.command(id);
+      return;
+    }
+    var key = TableKeys[e.key];
+    if (key !== undefined && !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey && tableFocused() &&
+        C.key(key, e.repeat ? 1 : 0)) {
+      e.preventDefault();
     }
   }, true);
+
+  // The table's keys, numbered as the game's TKey: the arrows, Enter, Space,
+  // Escape, and 1 to 5 for the human's own places.
+  var TableKeys = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3, Enter: 4, ' ': 5, Escape: 6,
+                    1: 7, 2: 8, 3: 9, 4: 10, 5: 11 };
+
+  // A control that has the focus keeps its own keys (Space on a switch,
+  // Enter on a button); the table hears them from the page or the canvas.
+  function tableFocused() {
+    var a = doc.activeElement;
+    return !a || a === body || a === doc.documentElement || a === canvas;
+  }
 
   // ---- dialogs ---------------------------------------------------------
 
@@ -679,6 +771,7 @@ Module.page = (function () {
     stopClock();
     closeMenus();
     body.classList.add('ended');
+    placeOverlays();
     doc.getElementById('again').focus();
   }
   doc.getElementById('again').addEventListener('click', function () { location.reload(); });
@@ -709,6 +802,7 @@ Module.page = (function () {
       mouseUp: Module._qv_mouse_up,
       onStock: Module._qv_on_stock,
       tick: Module._qv_tick,
+      key: Module._qv_key,
       icon: Module._qv_icon,
     };
     C.drawTable();
@@ -722,6 +816,7 @@ Module.page = (function () {
     C.start();
     started = true;
     buildMenus(JSON.parse(UTF8ToString(C.menuJson())));
+    placeOverlays();
     setTimeout(setIcon, 0);
   }
 
@@ -734,5 +829,7 @@ Module.page = (function () {
     dialogFrame: dialogFrame,
     showDialog: showDialog,
     quit: quit,
+    cursor: cursor,
+    announce: announce,
   };
 })();

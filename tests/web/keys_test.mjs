@@ -1,0 +1,199 @@
+// The page played from the keyboard in Debian's Chromium, headless: the
+// cursor's ring shows only after a table key and goes at a mouse press; cards
+// are picked up, carried, laid, bounced and sent home, the stock turned, a
+// pile started, and the live region says where the cursor is. After every
+// step the canvas must show exactly the table bitmap the wasm holds: the ring
+// lies over the canvas, never in it. The browser keeps every key the game
+// did not use.
+// Usage: node keys_test.mjs PAGE_DIR [SCREENSHOT_DIR]
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { serve } from './server.mjs';
+import { PilePos, SlotList, canvasMatches, fitted, fitting, layACard, probe, tableToPage } from './page_checks.mjs';
+
+const Chromium = '/usr/bin/chromium';
+const [pageDir, shotDir = join(tmpdir(), 'quorvane-keys-shots')] = process.argv.slice(2);
+if (!existsSync(Chromium)) {
+  console.log('Chromium is not installed: skipped');
+  process.exit(77);
+}
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch {
+  console.log('puppeteer-core is not installed (npm ci --prefix tests/web): skipped');
+  process.exit(77);
+}
+mkdirSync(shotDir, { recursive: true });
+
+let failures = 0;
+let step = '';
+function check(ok, what) {
+  if (!ok) {
+    failures++;
+    console.log(`FAIL [${step}] ${what}`);
+  }
+}
+
+const site = await serve(pageDir);
+const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: Chromium,
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
+});
+const problems = [];
+
+try {
+  const page = await browser.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+
+  const shot = (name) => page.screenshot({ path: join(shotDir, `${name}.png`) });
+  const matches = (label) => canvasMatches(page, check, label);
+  const press = async (...keys) => { for (const k of keys) await page.keyboard.press(k); };
+  // The ring's frame in table pixels, or null while it is hidden.
+  const ring = () => page.evaluate(() => {
+    const r = document.getElementById('cursor');
+    if (getComputedStyle(r).display === 'none') return null;
+    const b = r.getBoundingClientRect(), c = document.getElementById('table').getBoundingClientRect();
+    const s = c.width / 612;
+    return [(b.left - c.left) / s, (b.top - c.top) / s, b.width / s, b.height / s].map(Math.round);
+  });
+  const ringOn = (pos) => [pos[0] - 3, pos[1] - 3, 51, 66];
+  const said = () => page.evaluate(() => document.getElementById('spoken').textContent.trim());
+  // Whether the page kept a key from the browser.
+  const kept = (key) => page.evaluate((key) => {
+    const e = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(e);
+    return e.defaultPrevented;
+  }, key);
+  const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+
+  // The keys that carry the card at a human's place (0..4) to a pile.
+  function path(slot, pile) {
+    const keys = [String(slot + 1), 'Enter', 'ArrowDown'];
+    if (pile > 8) keys.push('ArrowDown');
+    const column = (pile - 1) % 8;
+    for (let at = slot; at !== column; at += Math.sign(column - slot)) keys.push(column > slot ? 'ArrowRight' : 'ArrowLeft');
+    return keys;
+  }
+  // Laid from the keyboard, for layACard: its drag's from and to name the
+  // place and the pile.
+  async function keyDrag(from, to) {
+    const slot = SlotList.findIndex((p) => p[0] + 20 === from[0]);
+    const pile = PilePos.findIndex((p) => p && p[0] + 20 === to[0] && p[1] + 30 === to[1]);
+    await press(...path(slot, pile));
+    check(same(await ring(), ringOn(PilePos[pile])), `the cursor on pile ${pile}`);
+    await matches(`carried to pile ${pile}`);
+    await press('Enter');
+    await matches(`dropped on pile ${pile}`);
+  }
+
+  step = 'load';
+  await page.goto(`${site.url}/`, { waitUntil: 'load' });
+  await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
+    && document.querySelectorAll('#menubar .item').length > 0);
+  check(!(await kept('ArrowDown')) && !(await kept('Enter')), 'no round: the browser keeps the arrows and Enter');
+  await press('ArrowDown');
+  check(await ring() === null, 'no cursor before a round');
+
+  step = 'deal';
+  await press('F2');
+  check((await probe(page)).running === 1, 'F2 deals');
+  check(await ring() === null, 'no cursor before a table key');
+
+  step = 'cursor';
+  await press('ArrowRight');
+  check(same(await ring(), ringOn(SlotList[0])), `the first arrow shows the cursor on the stock: ${await ring()}`);
+  check((await said()).startsWith('Stock: '), `said: ${await said()}`);
+  await matches('cursor shown');
+  await shot('01-cursor-stock');
+  await press('3');
+  check(same(await ring(), ringOn(SlotList[2])), '3 puts the cursor on row 1');
+  check((await said()).startsWith('Row 1: '), `said: ${await said()}`);
+
+  step = 'carry and escape';
+  const dealt = await probe(page);
+  await press('Enter', 'ArrowDown');
+  let s = await probe(page);
+  check(s.dragging === 1, 'Enter picks up row 1');
+  check(same(await ring(), ringOn(PilePos[3])), 'Down takes it over pile 3');
+  await matches('carrying');
+  await shot('02-carrying');
+  await press('Escape');
+  s = await probe(page);
+  check(s.dragging === 0 && s.offered[2] === dealt.offered[2], 'Escape sends it home');
+  check((await said()).endsWith(' back to row 1.'), `said: ${await said()}`);
+  await matches('sent home');
+  check(!(await kept('Escape')), 'Escape with nothing carried stays the browser\'s');
+  check(await kept('ArrowLeft') && !(await kept('x')), 'during a round the game keeps its keys and only those');
+
+  step = 'lay';
+  const turn = () => page.keyboard.press(' ');
+  if (await layACard(page, check, keyDrag, turn)) await shot('03-laid');
+
+  step = 'bounce';
+  const wrong = fitting(s = await probe(page), false);
+  check(wrong !== null, 'a card that fits nowhere');
+  if (wrong) {
+    await press(...path(wrong.slot, 16), 'Enter');
+    s = await probe(page);
+    check(s.dragging === 0 && s.offered[wrong.slot] === wrong.card, 'the wrong card went back');
+    await matches('bounced');
+  }
+
+  step = 'stock';
+  const before = (await probe(page)).stockPos;
+  await press(' ');
+  check((await probe(page)).stockPos !== before, 'Space turns the stock');
+  await matches('stock turned');
+
+  step = 'one';
+  let started = false;
+  for (let i = 0; i < 60 && !started; i++) {
+    s = await probe(page);
+    if (s.offered[0] % 10 !== 1) { await press(' '); continue; }
+    await press('1', 'Enter', 'ArrowDown', 'ArrowRight', 'Enter');
+    const after = await probe(page);
+    started = after.pileCount > s.pileCount && after.offered[0] !== s.offered[0];
+  }
+  check(started, 'a one from the stock started a pile');
+  await matches('one laid');
+
+  step = 'mouse';
+  const [fx, fy] = await tableToPage(page, 300, 390);
+  await page.mouse.click(fx, fy);
+  check(await ring() === null, 'a mouse press hides the cursor');
+  await matches('after the mouse');
+
+  step = 'ratio 2';
+  await page.setViewport({ width: 1400, height: 1000, deviceScaleFactor: 2 });
+  await fitted(page, 2, check, 'ratio 2');
+  await press('ArrowDown', '4');
+  check(same(await ring(), ringOn(SlotList[3])), `the cursor on row 2 at ratio 2: ${await ring()}`);
+  await matches('cursor at ratio 2');
+  await shot('04-ratio-2-row');
+  await press('Enter', 'ArrowDown', 'ArrowDown', 'ArrowRight');
+  check(same(await ring(), ringOn(PilePos[13])), 'the cursor on pile 13 at ratio 2');
+  await matches('carrying at ratio 2');
+  await shot('05-ratio-2-carrying');
+  await press('Escape');
+
+  step = 'stop';
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F2');
+  await page.keyboard.up('Control');
+  check((await probe(page)).running === 0 && await ring() === null, 'Ctrl+F2 stops the round; the cursor goes');
+  check(problems.length === 0, `console errors: ${problems.join('; ')}`);
+} finally {
+  await browser.close();
+  await site.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+
+console.log(failures ? `${failures} checks failed` : `all checks passed; screenshots in ${shotDir}`);
+process.exit(failures ? 1 : 0);
