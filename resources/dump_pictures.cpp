@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
   const TPictures p = MakePictures();
   bool ok = Save(dir, "table.png", p.TableImage) && Save(dir, "cards.png", p.CardImages) &&
             Save(dir, "mask.png", p.Mask) && Save(dir, "back.png", p.Back);
+  // The colour marks at the scales a player sees most, and close up.
+  const TBitmap marked = MakeCardSheet(true);
+  for (int zoom : {1, 2, 4})
+    ok = ok && Save(dir, QString("cards-marked-x%1.png").arg(zoom), marked, zoom);
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
     ok = ok && Save(dir, QString("icon-%1.png").arg(size), MakeIcon(size));
   ok = ok && Save(dir, "icon-32-x8.png", MakeIcon(32), 8);

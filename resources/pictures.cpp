@@ -22,6 +22,7 @@ template <typename T, int W, int H>
 struct TGrid {
   std::array<T, static_cast<size_t>(W* H)> Cells{};
   T& operator()(int x, int y) { return Cells[static_cast<size_t>(y * W + x)]; }
+  const T& operator()(int x, int y) const { return Cells[static_cast<size_t>(y * W + x)]; }
 };
 using TFaceInk = TGrid<bool, TileW, TileH>;
 
@@ -92,20 +93,62 @@ TFaceInk FaceFrame() {
   return ink;
 }
 
+// Colour marks: a 7 x 7 black shape per colour at each end of the divider,
+// so that a player who cannot tell the body colours apart can still tell the
+// colours. The divider stops a pixel short of each mark, and the numerals end
+// on row 25 and start on row 35, so a mark touches no other ink: its outline
+// reads at scale 1. The shapes differ in outline, not only in area, and red
+// and green, the pair most often confused, get the square and the saltire.
+constexpr int MarkSize = 7;
+constexpr int MarkTop = DividerRow - MarkSize / 2;
+constexpr int MarkLefts[2] = {4, TileW - 4 - MarkSize};
+using TMarkShape = std::array<std::string_view, MarkSize>;
+constexpr TMarkShape MarkShapes[4] = {
+    // blue: a triangle
+    TMarkShape{"...#...", "..###..", "..###..", ".#####.", ".#####.", "#######", "#######"},
+    // red: a square
+    TMarkShape{"#######", "#######", "#######", "#######", "#######", "#######", "#######"},
+    // green: a saltire
+    TMarkShape{"##...##", "###.###", ".#####.", "..###..", ".#####.", "###.###", "##...##"},
+    // yellow: a diamond
+    TMarkShape{"...#...", "..###..", ".#####.", "#######", ".#####.", "..###..", "...#..."},
+};
+
+void DrawMarks(TFaceInk& ink, int colour) {
+  for (const int left : MarkLefts) {
+    // A pixel of body colour all round, where the divider would touch it.
+    for (int x = left - 1; x <= left + MarkSize; ++x) ink(x, DividerRow) = false;
+    for (int y = 0; y < MarkSize; ++y)
+      for (int x = 0; x < MarkSize; ++x)
+        if (MarkShapes[colour][static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+          ink(left + x, MarkTop + y) = true;
+  }
+}
+
+void PaintFace(TBitmap& sheet, const TFaceInk& ink, int colour, int value) {
+  const uint32_t body = BodyColours[colour];
+  for (int y = 0; y < TileH; ++y) {
+    const bool* in = &ink(0, y);
+    uint32_t* out = sheet.Row(colour * TileH + y) + (value - 1) * TileW;
+    for (int x = 0; x < TileW; ++x) out[x] = in[x] ? Black : body;
+  }
+}
+
 // A value's ink is the same in all four colours, so it is drawn once and
-// painted four times.
-void DrawFaces(TBitmap& sheet) {
+// painted four times, each with its colour's mark when marks are asked for.
+void DrawFaces(TBitmap& sheet, bool colourMarks) {
   const TFaceInk frame = FaceFrame();
   for (int v = 1; v <= 10; ++v) {
     TFaceInk ink = frame;
     DrawNumeral(ink, v);
     for (int r = 0; r < 4; ++r) {
-      const uint32_t body = BodyColours[r];
-      for (int y = 0; y < TileH; ++y) {
-        const bool* in = &ink(0, y);
-        uint32_t* out = sheet.Row(r * TileH + y) + (v - 1) * TileW;
-        for (int x = 0; x < TileW; ++x) out[x] = in[x] ? Black : body;
+      if (!colourMarks) {
+        PaintFace(sheet, ink, r, v);
+        continue;
       }
+      TFaceInk marked = ink;
+      DrawMarks(marked, r);
+      PaintFace(sheet, marked, r, v);
     }
   }
 }
@@ -300,15 +343,23 @@ TBitmap MakeTablePicture() {
   return table;
 }
 
-TPictures MakePicturesWith(TBitmap tablePicture) {
+TBitmap MakeCardSheet(bool colourMarks) {
+  TBitmap sheet{10 * TileW, 4 * TileH};
+  DrawFaces(sheet, colourMarks);
+  return sheet;
+}
+
+TPictures MakePicturesWith(TBitmap tablePicture, bool colourMarks) {
   TPictures p{.TableImage = std::move(tablePicture)};
   for (int y = 0; y < TileH; ++y)
     for (int x = 0; x < TileW; ++x) p.Mask.SetPixel(x, y, InCorner(x, y) ? White : Black);
 
-  DrawFaces(p.CardImages);
+  p.CardImages = MakeCardSheet(colourMarks);
 
   DrawBack(p.Back);
   return p;
 }
 
-TPictures MakePictures() { return MakePicturesWith(MakeTablePicture()); }
+TPictures MakePictures(bool colourMarks) {
+  return MakePicturesWith(MakeTablePicture(), colourMarks);
+}

@@ -41,6 +41,12 @@ TEST(PicturesGolden, EveryPictureKeepsItsPixels) {
   EXPECT_EQ(Hash(p.Back), 0x5d29224d25462a0eu);
 }
 
+// The faces with colour marks; the other pictures are the plain ones, which
+// the test above pins.
+TEST(PicturesGolden, MarkedFacesKeepTheirPixels) {
+  EXPECT_EQ(Hash(MakeCardSheet(true)), 0x4494a65488e209f4u);
+}
+
 // Every size from 16 to 256, since the window, the page and the icon theme
 // each ask for different ones.
 TEST(PicturesGolden, IconKeepsItsPixelsAtEverySize) {

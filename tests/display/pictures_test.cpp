@@ -69,6 +69,11 @@ TEST(Pictures, EveryTileIsBlackExactlyUnderTheMaskCorners) {
     for (int v = 1; v <= 10; ++v)
       tiles.push_back({&Pictures().CardImages, (v - 1) * 45, (r - 1) * 60,
                        "face " + std::to_string(r) + "/" + std::to_string(v)});
+  static const TBitmap marked = MakeCardSheet(true);
+  for (int r = 1; r <= 4; ++r)
+    for (int v = 1; v <= 10; ++v)
+      tiles.push_back({&marked, (v - 1) * 45, (r - 1) * 60,
+                       "marked face " + std::to_string(r) + "/" + std::to_string(v)});
   tiles.push_back({&Pictures().Back, 0, 0, "back"});
   tiles.push_back({&Pictures().Back, 45, 0, "empty"});
   for (const TTile& t : tiles) {
