@@ -355,6 +355,7 @@ TPictures MakePicturesWith(TBitmap tablePicture, bool colourMarks) {
     for (int x = 0; x < TileW; ++x) p.Mask.SetPixel(x, y, InCorner(x, y) ? White : Black);
 
   p.CardImages = MakeCardSheet(colourMarks);
+  p.ColourMarks = colourMarks;
 
   DrawBack(p.Back);
   return p;

@@ -11,6 +11,7 @@ struct TPictures {
   TBitmap CardImages{450, 240};              // 10 values x 4 colours of 45 x 60 faces
   TBitmap Mask{45, 60};                      // white corners, black card shape
   TBitmap Back{90, 60};                      // the face-down back, then the empty-place marker
+  bool ColourMarks = false;                  // whether the faces wear their colour marks
 };
 
 // With colourMarks every face also wears a small black shape at each end of

@@ -77,6 +77,14 @@ void TSession::LevelClick(uint16_t level) {
   Game.SetLevel(level);
 }
 
+void TSession::SetColourMarks(bool on) {
+  if (on == Pictures.ColourMarks) return;
+  // Replaced in place: every sprite keeps pointing at this sheet.
+  Pictures.CardImages = MakeCardSheet(on);
+  Pictures.ColourMarks = on;
+  Redraw();
+}
+
 void TSession::CPUMoveTimerTimer() {
   Game.TimerTick();
   SyncClock();

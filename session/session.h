@@ -45,6 +45,12 @@ class TSession : private TGameView {
   void FormPaint();
   bool ClockRunning() const { return Clock; }
 
+  // The colour marks on the faces, switched at any moment, even with a card
+  // in hand: the whole table is drawn again from the new faces, the held
+  // card over it with the table under it saved anew.
+  void SetColourMarks(bool on);
+  bool ColourMarks() const { return Pictures.ColourMarks; }
+
   // The table's mouse, in table pixels.
   void TableMouseDown(TButton button, int X, int Y);
   void TableMouseMove(int X, int Y);

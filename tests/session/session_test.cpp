@@ -484,6 +484,56 @@ TEST_F(SessionTest, AMouseOnlyGameNeverShowsTheCursorNorSpeaks) {
   EXPECT_TRUE(F.Said.empty());
 }
 
+// Switching the colour marks mid-round, with a card in hand over the piles,
+// leaves the table exactly as a game played with those faces all along would
+// show it, and the held card's saved background with it: moving and dropping
+// the card afterwards still matches.
+TEST(SessionMarks, SwitchingWithACardInHandRedrawsTheTableAsIfAlwaysSo) {
+  TRecordingFrontEnd fp, fm, fs;
+  TSession plain{fp, 99};
+  TSession marked{fm, 99, MakePictures(true)};
+  TSession switched{fs, 99};
+  TSession* all[] = {&plain, &marked, &switched};
+  const auto each = [&](auto step) {
+    for (TSession* s : all) step(*s);
+  };
+  EXPECT_TRUE(marked.ColourMarks());
+  EXPECT_FALSE(switched.ColourMarks());
+  each([](TSession& s) {
+    s.LevelClick(10);
+    s.Command(TMenuId::NewGame);
+    for (int i = 0; i < 40; ++i) s.CPUMoveTimerTimer();
+  });
+  ASSERT_NE(plain.Game.PileCount, 0) << "the held card should pass over played cards";
+  const TPos row = SlotPos[1][Row2Slot];
+  each([&](TSession& s) {
+    s.TableMouseDown(TButton::Left, row.x + 7, row.y + 9);
+    s.TableMouseMove(PilePos[1].x + 20, PilePos[1].y + 30);
+  });
+  ASSERT_TRUE(switched.Game.Dragging);
+  ASSERT_NE(marked.TableSurface, plain.TableSurface);
+
+  switched.SetColourMarks(true);
+  EXPECT_TRUE(switched.ColourMarks());
+  EXPECT_EQ(switched.TableSurface, marked.TableSurface);
+  each([](TSession& s) {
+    s.TableMouseMove(PilePos[2].x + 3, PilePos[2].y + 50);
+    s.CPUMoveTimerTimer();  // a computer's move falls due during the drag
+    s.TableMouseMove(PilePos[6].x + 30, PilePos[6].y + 2);
+  });
+  EXPECT_EQ(switched.TableSurface, marked.TableSurface);
+
+  switched.SetColourMarks(false);
+  EXPECT_EQ(switched.TableSurface, plain.TableSurface);
+  each([](TSession& s) {
+    s.TableMouseMove(PilePos[9].x + 12, PilePos[9].y + 12);
+    s.TablaeMouseUp(TButton::Left, PilePos[9].x + 12, PilePos[9].y + 12);
+  });
+  EXPECT_FALSE(switched.Game.Dragging);
+  EXPECT_EQ(switched.TableSurface, plain.TableSurface);
+  EXPECT_EQ(switched.Game.Players[1].ReserveCount, plain.Game.Players[1].ReserveCount);
+}
+
 TEST(Menu, ShortcutsShowStrgForCtrl) {
   EXPECT_EQ(ShownKeys(TMenuId::NewGame), "F2");
   EXPECT_EQ(ShownKeys(TMenuId::StopGame), "Strg+F2");
