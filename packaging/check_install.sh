@@ -39,8 +39,11 @@ share=$scratch/usr/share
 [ ! -e "$share/doc/quorvane" ] || fail "a plain install put the Debian documents in doc/"
 desktop=$share/applications/$id.desktop
 [ -f "$desktop" ] || fail "no desktop entry $id.desktop"
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-[ -x "$scratch/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not the installed program"
+# The entry's own Exec and each action's.
+while read -r exec_line; do
+  [ -x "$scratch/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not the installed program"
+done < <(sed -n 's/^Exec=//p' "$desktop")
+grep -q '^Exec=quorvane --colour-marks$' "$desktop" || fail "no action starts the game with colour marks"
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = "$id" ] || fail "the entry's icon is not $id"
 
 for size in $sizes; do

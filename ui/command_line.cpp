@@ -31,6 +31,8 @@ const std::vector<TOption>& Options() {
        [](TCommandLine& c) { c.Action = TCommandLine::TAction::Help; }},
       {nullptr, "--version", "print the version and exit",
        [](TCommandLine& c) { c.Action = TCommandLine::TAction::Version; }},
+      {nullptr, "--colour-marks", "play with a shape on every card that tells its colour",
+       [](TCommandLine& c) { c.ColourMarks = true; }},
   };
   return options;
 }

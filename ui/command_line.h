@@ -14,6 +14,7 @@ struct TCommandLine {
   };
   TAction Action = TAction::Play;
   std::string Error;
+  bool ColourMarks = false;  // a shape on every face that tells its colour
 };
 
 // One of the game's own options: its names as typed (a short one may be

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   // The pictures need nothing from Qt: drawing them on the second core while
   // Qt starts up brings the window up sooner. Nothing else is shared, and the
   // result is taken before the window is built.
-  std::future<TPictures> pictures = std::async(std::launch::async, [] { return MakePictures(); });
+  std::future<TPictures> pictures =
+      std::async(std::launch::async, [&command] { return MakePictures(command.ColourMarks); });
   // A desktop scaled by 1.25 or 1.5 gets exactly that: the table scales its
   // pixels by nearest neighbour at any factor, so nothing is gained by
   // rounding the factor, and rounding would make every dialog and menu larger

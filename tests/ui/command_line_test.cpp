@@ -48,6 +48,16 @@ TEST(CommandLine, AnswersItsOwnOptionsAndLetsQtsThrough) {
   }
 }
 
+TEST(CommandLine, ColourMarksOnlyWhenAskedFor) {
+  EXPECT_FALSE(Parse({}).ColourMarks);
+  EXPECT_FALSE(Parse({"-platform", "xcb"}).ColourMarks);
+  const TCommandLine marked = Parse({"-platform", "xcb", "--colour-marks"});
+  EXPECT_EQ(marked.Action, TAction::Play);
+  EXPECT_TRUE(marked.ColourMarks);
+  EXPECT_EQ(Parse({"--colour-marks", "--help"}).Action, TAction::Help);
+  EXPECT_EQ(Parse({"--colour-marks=1"}).Action, TAction::Refuse);
+}
+
 TEST(CommandLine, NamesWhatItRefuses) {
   EXPECT_EQ(Parse({"-platform", "xcb", "--colour", "-reverse"}).Error,
             "quorvane: unknown option '--colour' (quorvane --help lists the options)");

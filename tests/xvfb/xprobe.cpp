@@ -4,6 +4,7 @@
 //                            place, -1 unknown) of the 45 x 60 sprite whose
 //                            top-left corner is at screen (X, Y), one a line
 //   xprobe pixel X Y         print the colour at screen (X, Y) as RRGGBB
+//   xprobe marked X Y [X Y...]  the same among the faces with colour marks
 //   xprobe same X Y W H FILE.png   exit 0 if that screen rectangle equals the
 //                            same rectangle of an earlier shot
 //   xprobe close WINDOW      send the window WM_DELETE_WINDOW, as a window
@@ -30,8 +31,8 @@ QImage Screen() {
 }
 
 // Each sprite drawn alone on felt, to compare a place with.
-int IdentifyCard(const QImage& screen, int x, int y) {
-  const TPictures pictures = MakePictures();
+int IdentifyCard(const QImage& screen, int x, int y, bool marked) {
+  const TPictures pictures = MakePictures(marked);
   for (int card = 0; card <= 41; ++card) {
     TBitmap felt(45, 60, FeltColour);
     TTableDisplay alone(felt, pictures);
@@ -78,10 +79,11 @@ int main(int argc, char** argv) {
     const QRect r(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     return Screen().copy(r).save(argv[2]) ? 0 : 1;
   }
-  if (argc >= 4 && argc % 2 == 0 && !std::strcmp(argv[1], "card")) {
+  const bool marked = argc >= 2 && !std::strcmp(argv[1], "marked");
+  if (argc >= 4 && argc % 2 == 0 && (marked || !std::strcmp(argv[1], "card"))) {
     const QImage screen = Screen();
     for (int i = 2; i < argc; i += 2)
-      std::printf("%d\n", IdentifyCard(screen, std::atoi(argv[i]), std::atoi(argv[i + 1])));
+      std::printf("%d\n", IdentifyCard(screen, std::atoi(argv[i]), std::atoi(argv[i + 1]), marked));
     return 0;
   }
   if (argc == 4 && !std::strcmp(argv[1], "pixel")) {
@@ -95,9 +97,9 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && !std::strcmp(argv[1], "close"))
     return SendDelete(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
-  std::fprintf(
-      stderr,
-      "usage: xprobe shot FILE [X Y W H] | card X Y [X Y...] | pixel X Y | same X Y W H FILE | "
-      "close WINDOW\n");
+  std::fprintf(stderr,
+               "usage: xprobe shot FILE [X Y W H] | card X Y [X Y...] | marked X Y [X Y...] | "
+               "pixel X Y | same X Y W H FILE | "
+               "close WINDOW\n");
   return 2;
 }
