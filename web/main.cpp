@@ -235,10 +235,12 @@ EMSCRIPTEN_KEEPALIVE void qv_draw_table() {
   Front.Table = TablePicture.get();
 }
 
-// The session, with the other pictures drawn around the table picture.
-EMSCRIPTEN_KEEPALIVE void qv_start() {
-  Front.Session = std::make_unique<TSession>(Front, TMtRandom::SeedFromTimeOfDay(),
-                                             MakePicturesWith(std::move(*TablePicture)));
+// The session, with the other pictures drawn around the table picture; the
+// faces with colour marks if the page asks for them.
+EMSCRIPTEN_KEEPALIVE void qv_start(int colourMarks) {
+  Front.Session =
+      std::make_unique<TSession>(Front, TMtRandom::SeedFromTimeOfDay(),
+                                 MakePicturesWith(std::move(*TablePicture), colourMarks != 0));
   TablePicture.reset();
   Front.Table = &S().TableSurface;
   // With no game running the first paint puts the table picture on the
@@ -246,6 +248,13 @@ EMSCRIPTEN_KEEPALIVE void qv_start() {
   // listened to only after it, so they are not presented twice.
   S().FormPaint();
   S().TableSurface.Listener = &Front;
+}
+
+// The colour marks switched on or off, at any moment of a game: the whole
+// table is drawn again, a held card with it.
+EMSCRIPTEN_KEEPALIVE void qv_colour_marks(int on) {
+  S().SetColourMarks(on != 0);
+  Front.Present();
 }
 
 // The canvas holds width x height device pixels, as the page has sized it;
@@ -341,7 +350,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_table_rgba() {
 
 // For the tests: what a test needs to choose its moves.
 // {running, dragging, clock, ticks, slowness, rounds, gameOver, pileCount,
-// piles[16], offered[5], reserve, stockPos}
+// piles[16], offered[5], reserve, stockPos, marks}
 EMSCRIPTEN_KEEPALIVE const char* qv_probe() {
   const TGame& g = S().Game;
   const auto list = [](auto first, auto last) {
@@ -361,7 +370,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_probe() {
          ",\"piles\":" + list(g.Piles + 1, g.Piles + 17) +
          ",\"offered\":" + list(offered, offered + 5) +
          ",\"reserve\":" + std::to_string(g.Players[1].ReserveCount) +
-         ",\"stockPos\":" + std::to_string(g.Players[1].StockPos) + "}";
+         ",\"stockPos\":" + std::to_string(g.Players[1].StockPos) +
+         ",\"marks\":" + std::to_string(S().ColourMarks()) + "}";
   return Text.c_str();
 }
 

@@ -56,6 +56,19 @@ Module.page = (function () {
   var ratioQuery = null;
   var fitLater = true;  // the canvas waits for the game to fill it
   var coarse = matchMedia('(pointer: coarse)');
+  // Colour marks: on from the start with ?marks=1, and switched at any
+  // moment but a dialog's; kept nowhere, so a reload without it is plain.
+  var marks = doc.getElementById('marks');
+  var marksBox = marks.querySelector('input');
+  marksBox.checked = new URLSearchParams(location.search).get('marks') === '1';
+  marksBox.addEventListener('change', function () {
+    if (!started) return;  // the session is built with it
+    if (!ready()) {
+      marksBox.checked = !marksBox.checked;
+      return;
+    }
+    C.colourMarks(marksBox.checked ? 1 : 0);
+  });
 
   function fit() {
     if (ended) return;
@@ -74,6 +87,7 @@ Module.page = (function () {
     frame.style.top = top / ratio - barHeight + 'px';
     canvas.style.width = w / ratio + 'px';
     canvas.style.height = h / ratio + 'px';
+    placeMarks(left / ratio, top / ratio - barHeight, w / ratio, h / ratio + barHeight, vw, vh, barHeight);
     if (modal) placeDialog(modal.dialog);
     // The ratio changes with the screen the window is on and with zoom;
     // zoom also resizes the viewport, which some browsers report first.
@@ -90,6 +104,29 @@ Module.page = (function () {
     canvas.width = w;
     canvas.height = h;
     C.canvas(w, h);
+  }
+  // The colour-marks switch goes where the window leaves room, which the
+  // window is placed without: under its right end, else beside its foot,
+  // else over the empty end of its menu bar.
+  function placeMarks(x, y, w, h, vw, vh, barHeight) {
+    var r = marks.getBoundingClientRect();
+    var sw = Math.ceil(r.width), sh = Math.ceil(r.height), gap = 4;
+    var onBar = false, sx, sy;
+    if (y + h + gap + sh <= vh) {
+      sx = x + w - sw;
+      sy = y + h + gap;
+    } else if (x + w + gap + sw <= vw) {
+      sx = x + w + gap;
+      sy = y + h - sh;
+    } else {
+      onBar = true;
+      sx = x + w - sw - gap;
+      sy = y + (barHeight - sh) / 2;
+    }
+    marks.classList.toggle('onbar', onBar);
+    marks.style.left = Math.max(0, sx) + 'px';
+    marks.style.top = Math.max(0, sy) + 'px';
+    marks.style.visibility = 'visible';
   }
   window.addEventListener('resize', fit);
   // A touch screen's larger menu bar comes and goes with the pointer.
@@ -791,6 +828,7 @@ Module.page = (function () {
     C = {
       drawTable: Module._qv_draw_table,
       start: Module._qv_start,
+      colourMarks: Module._qv_colour_marks,
       canvas: Module._qv_canvas,
       tableX: Module._qv_table_x,
       tableY: Module._qv_table_y,
@@ -813,7 +851,7 @@ Module.page = (function () {
   };
 
   function start() {
-    C.start();
+    C.start(marksBox.checked ? 1 : 0);
     started = true;
     buildMenus(JSON.parse(UTF8ToString(C.menuJson())));
     placeOverlays();
