@@ -48,7 +48,7 @@ Module.page = (function () {
   // positions map back through the game too. Below a ratio of 2 a table
   // pixel gets the same whole number of device pixels each way, as uneven
   // ones would show; from 2 up the table fills the limiting side, unless a
-  // whole number comes within 85 % of it. While a dialog is open the game
+  // whole number of 2 or more comes within 85 % of it. While a dialog is open the game
   // cannot be called: the canvas keeps its pixels, stretched by the browser
   // without smoothing, until the dialog closes.
   var MaxScale = 8;  // device pixels per table pixel; more would cost memory no eye sees
@@ -77,17 +77,25 @@ Module.page = (function () {
     var vw = root.clientWidth, vh = root.clientHeight;
     var barHeight = bar.getBoundingClientRect().height;
     var s = Math.min(vw * ratio / W, (vh - barHeight) * ratio / H);
-    var k = Math.floor(s);
-    if (k >= 1 && (ratio < 2 || k >= 0.85 * s)) s = k;
-    var w = Math.max(1, Math.floor(W * s)), h = Math.max(1, Math.floor(H * s));
+    var k = Math.floor(s), w = W * k, h = H * k;
+    if (!(k >= 1 && (ratio < 2 || (k >= 2 && k >= 0.85 * s)))) {
+      // Filled, the canvas a whole number of CSS pixels each way as well,
+      // since some browsers snap its box to those.
+      w = Math.max(1, Math.round(onGrid(W * s / ratio, ratio) * ratio));
+      h = Math.max(1, Math.round(onGrid(H * s / ratio, ratio) * ratio));
+    }
     scale = w / ratio / W;
-    var left = Math.max(0, Math.floor((vw * ratio - w) / 2));
-    var top = Math.max(0, Math.round(Math.floor((vh * ratio - h - barHeight * ratio) / 2) + barHeight * ratio));
-    frame.style.left = left / ratio + 'px';
-    frame.style.top = top / ratio - barHeight + 'px';
-    canvas.style.width = w / ratio + 'px';
-    canvas.style.height = h / ratio + 'px';
-    placeMarks(left / ratio, top / ratio - barHeight, w / ratio, h / ratio + barHeight, vw, vh, barHeight);
+    // Centred, the canvas's corner on a point that is a whole CSS pixel and
+    // a whole device pixel: browsers snap to either.
+    var left = onGrid((vw - w / ratio) / 2, ratio);
+    var top = onGrid((vh - h / ratio - barHeight) / 2 + barHeight, ratio, barHeight);
+    frame.style.left = left + 'px';
+    frame.style.top = top - barHeight + 'px';
+    // A hair over, as layout rounds its units down: a canvas laid out a
+    // fraction narrower than its pixels is resampled, one column doubled.
+    canvas.style.width = (w + 1 / 128) / ratio + 'px';
+    canvas.style.height = (h + 1 / 128) / ratio + 'px';
+    placeMarks(left, top - barHeight, w / ratio, h / ratio + barHeight, vw, vh, barHeight);
     if (modal) placeDialog(modal.dialog);
     // The ratio changes with the screen the window is on and with zoom;
     // zoom also resizes the viewport, which some browsers report first.
@@ -129,6 +137,16 @@ Module.page = (function () {
     marks.style.visibility = 'visible';
   }
   window.addEventListener('resize', fit);
+
+  // The nearest whole CSS pixel at or before x, not before least, that
+  // also falls on a device pixel, if one is near (ratio 1.1: every tenth).
+  function onGrid(x, ratio, least) {
+    var n = Math.floor(x);
+    for (var m = n; m >= Math.max(least || 0, n - 20); m--) {
+      if (Math.abs(m * ratio - Math.round(m * ratio)) < 1e-3) return m;
+    }
+    return Math.max(n, least || 0);
+  }
   // A touch screen's larger menu bar comes and goes with the pointer.
   coarse.addEventListener('change', fit);
   fit();
@@ -235,7 +253,6 @@ Module.page = (function () {
 
   function onPointerDown(e) {
     if (!ready() || !(e.button in Bits)) return;
-    e.preventDefault();
     closeMenus();
     // Every event of this pointer comes here until its buttons are up, so a
     // release off the table still ends the drag.
@@ -295,6 +312,11 @@ Module.page = (function () {
   canvas.addEventListener('pointerup', onPointerUp);
   canvas.addEventListener('pointercancel', onPointerCancel);
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  // The browser's own doings on a press (focus, selection, autoscroll) are
+  // kept off the table here rather than at pointerdown: a pointerdown kept
+  // from the browser keeps every mouse event from the page until the last
+  // button is up, and the back button's release then goes back.
+  canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
   // The back and forward buttons never take the page away from the game:
   // the browser goes back on their release unless the page keeps it.
   ['mousedown', 'mouseup', 'auxclick'].forEach(function (type) {

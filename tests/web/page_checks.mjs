@@ -93,7 +93,7 @@ export async function fitted(page, ratio, check, label) {
   await page.waitForFunction((ratio) => {
     const c = document.getElementById('table');
     const r = c.getBoundingClientRect();
-    return devicePixelRatio === ratio && c.width === Math.min(Math.round(r.width * ratio), 8 * 612)
+    return Math.abs(devicePixelRatio - ratio) < 1e-6 && c.width === Math.min(Math.round(r.width * ratio), 8 * 612)
       && r.bottom <= document.documentElement.clientHeight && r.right <= document.documentElement.clientWidth;
   }, { timeout: 5000 }, ratio).catch(() => check(false, `${label}: the page did not fit itself to the viewport`));
 }
