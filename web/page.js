@@ -48,9 +48,9 @@ Module.page = (function () {
   // positions map back through the game too. Below a ratio of 2 a table
   // pixel gets the same whole number of device pixels each way, as uneven
   // ones would show; from 2 up the table fills the limiting side, unless a
-  // whole number of 2 or more comes within 85 % of it. While a dialog is open the game
-  // cannot be called: the canvas keeps its pixels, stretched by the browser
-  // without smoothing, until the dialog closes.
+  // whole number of 2 or more comes within 85 % of it. While a dialog is
+  // open the game cannot be called: the canvas keeps its pixels, stretched
+  // by the browser without smoothing, until the dialog closes.
   var MaxScale = 8;  // device pixels per table pixel; more would cost memory no eye sees
   var scale = 1;     // CSS pixels per table pixel, as the window is shown
   var ratioQuery = null;
@@ -137,6 +137,7 @@ Module.page = (function () {
     marks.style.visibility = 'visible';
   }
   window.addEventListener('resize', fit);
+  window.addEventListener('orientationchange', fit);
 
   // The nearest whole CSS pixel at or before x, not before least, that
   // also falls on a device pixel, if one is near (ratio 1.1: every tenth).
@@ -312,15 +313,18 @@ Module.page = (function () {
   canvas.addEventListener('pointerup', onPointerUp);
   canvas.addEventListener('pointercancel', onPointerCancel);
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
-  // The browser's own doings on a press (focus, selection, autoscroll) are
-  // kept off the table here rather than at pointerdown: a pointerdown kept
-  // from the browser keeps every mouse event from the page until the last
-  // button is up, and the back button's release then goes back.
-  canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
   // The back and forward buttons never take the page away from the game:
-  // the browser goes back on their release unless the page keeps it.
+  // the browser goes back on their release unless the page keeps it. The
+  // browser's own doings on a press on the table (focus, selection,
+  // autoscroll) are kept off here too, not at pointerdown: a pointerdown
+  // kept from the browser keeps every mouse event from the page until the
+  // last button is up, the back button's release among them. Listening on
+  // the window, not the canvas, leaves a finger's tap beside the menu bar
+  // to the menus (the browser moves a tap to what listens for the mouse).
   ['mousedown', 'mouseup', 'auxclick'].forEach(function (type) {
-    window.addEventListener(type, function (e) { if (e.button === 3 || e.button === 4) e.preventDefault(); }, true);
+    window.addEventListener(type, function (e) {
+      if (e.button === 3 || e.button === 4 || (type === 'mousedown' && e.target === canvas)) e.preventDefault();
+    }, true);
   });
 
   // ---- the clock -------------------------------------------------------
@@ -713,7 +717,9 @@ Module.page = (function () {
     var root = doc.documentElement;
     var w = Number(d.dataset.width) + 2 * Border, h = Number(d.dataset.height) + TitleHeight + 2 * Border;
     var buttons = d.querySelectorAll('button.push');
-    var lowest = Math.min.apply(null, Array.prototype.map.call(buttons, function (b) { return Number(b.dataset.height); }));
+    var lowest = Math.min.apply(null, Array.prototype.map.call(buttons, function (b) {
+      return Number(b.dataset.height);
+    }));
     var grow = 0, z = 1;
     for (var i = 0; i < 4; i++) {
       z = Math.min(Math.max(scale, 1), root.clientWidth / w, root.clientHeight / (h + grow));

@@ -262,6 +262,18 @@ try {
       await h.choose('About');
       await dialogFits(page, h, true, `${screen.name}-5-about`);
       const values = ['2'].concat(...[0, 1, 2, 3].map((i) => [`: ${i * 9}`, `: ${i}`, `: ${i * 7}`, `: ${i * 70}`]));
+      if (screen.name === 'phone-390x844') {
+        // Turned with a dialog open: the dialog stays inside the screen, and
+        // the table fits again once it closes.
+        await page.evaluate((texts) => Module.page.showDialog('results', texts, -1, -1, () => {}), values);
+        await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+        await dialogFits(page, h, true, `${screen.name}-6-results-turned`);
+        await T.fitted(page, 3, check, 'turned under a dialog');
+        await T.fitCheck(page, check, 'turned under a dialog, after it');
+        await T.canvasMatches(page, check, 'turned under a dialog, after it');
+        await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+        await T.fitted(page, 3, check, 'turned back');
+      }
       for (const [name, texts] of [['results', values], ['question', ['Continue Game ?']],
         ['score', [': 104', ': -20', ': 0', ': 77']]]) {
         await page.evaluate((name, texts) => Module.page.showDialog(name, texts, -1, -1, () => {}), name, texts);
