@@ -164,5 +164,7 @@ bool TSession::TableKey(TKey key, bool repeat) {
       break;
     }
   }
+  // Even a key that did nothing else (a held-down Enter) shows the cursor.
+  SyncCursor();
   return true;
 }

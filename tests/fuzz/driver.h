@@ -39,6 +39,8 @@ struct TStats {
   long DragsEndedByDialog = 0;
   long Abouts = 0;
   long Quits = 0;
+  long Keys = 0;      // table keys the session used
+  long KeyDrops = 0;  // cards laid by Enter
 
   void Add(const TStats& o) {
     Events += o.Events;
@@ -56,6 +58,8 @@ struct TStats {
     DragsEndedByDialog += o.DragsEndedByDialog;
     Abouts += o.Abouts;
     Quits += o.Quits;
+    Keys += o.Keys;
+    KeyDrops += o.KeyDrops;
   }
   std::string Text() const {
     return std::to_string(Events) + " events, " + std::to_string(Deals) + " deals, " +
@@ -67,7 +71,8 @@ struct TStats {
            std::to_string(DropsRefused) + " refused, " + std::to_string(DeferredMade) +
            " deferred moves made, " + std::to_string(DragsEndedByDialog) +
            " drags ended by a dialog, " + std::to_string(Abouts) + " About boxes, " +
-           std::to_string(Quits) + " exits";
+           std::to_string(Quits) + " exits, " + std::to_string(Keys) + " table keys (" +
+           std::to_string(KeyDrops) + " cards laid by Enter)";
   }
 };
 
@@ -150,6 +155,10 @@ class TFuzzFrontEnd : public TFrontEnd {
   }
 
   void Quit() override { ++Stats.Quits; }
+  void CursorChanged(bool shown, ::TRect frame) override {
+    CursorOn = shown;
+    Cursor = frame;
+  }
 
   void NewGameStarted() {
     ++Stats.Deals;
@@ -162,6 +171,9 @@ class TFuzzFrontEnd : public TFrontEnd {
       if (Enabled[Index(e.Id)] != S->Enabled(e.Id) || Checked[Index(e.Id)] != S->Checked(e.Id))
         f.Add(std::string("front end shows ") + e.Caption + " unlike the session");
     if (Clock != S->ClockRunning()) f.Add("front end clock differs from the session's");
+    // The cursor shows only during a round, so never over a dialog.
+    if (CursorOn != S->CursorShown() || (CursorOn && !(Cursor == S->CursorFrame())))
+      f.Add("front end cursor differs from the session's");
   }
 
   void Fault(const checks::TFaults& f) {
@@ -179,6 +191,8 @@ class TFuzzFrontEnd : public TFrontEnd {
   bool Enabled[MenuCount] = {};
   bool Checked[MenuCount] = {};
   bool Clock = false;
+  bool CursorOn = false;
+  ::TRect Cursor;
   checks::TPictureCheck* Fresh = nullptr;
   int32_t Totals[5] = {};
   bool ScoreDue = false;
@@ -213,12 +227,15 @@ class TFuzzDriver {
   }
 
   const TStats& Stats() const { return F.Stats; }
+  // Table keys among the events, as a player who switches between the
+  // keyboard and the mouse; off, the stream of events is the mouse's alone.
+  bool WithKeys = false;
   TFuzzFrontEnd F;
   TSession S;
   checks::TPictureCheck Fresh{S.Pictures};
 
  private:
-  enum TKind { Press, Move, Release, Tick, About, Stop, NewGame, Level, Exit };
+  enum TKind { Press, Move, Release, Tick, About, Stop, NewGame, Level, Exit, Key };
 
   // Drawing the pictures costs more than a short libFuzzer input's whole
   // game; every session gets a copy of one drawing.
@@ -242,6 +259,7 @@ class TFuzzDriver {
 
   bool Step() {
     const TGame& g = S.Game;
+    if (WithKeys && Chance(35)) return AnyKey();
     const uint32_t r = Pick(1000);
     if (!g.Running) {
       if (r < 600) return Do(NewGame);
@@ -285,6 +303,42 @@ class TFuzzDriver {
     }
     if (r < 955) return Do(About);
     return Noise();
+  }
+
+  // Half the time a player who knows the rules: to a card that fits and
+  // Enter, then step by step to the pile that takes it and Enter. Else any
+  // key, mostly the arrows.
+  bool AnyKey() {
+    if (Chance(50)) return Do(Key, {static_cast<int>(AimedKey()), 0});
+    const uint32_t k = Pick(100);
+    const int key = k < 55   ? static_cast<int>(Pick(4))
+                    : k < 65 ? static_cast<int>(TKey::Place1) + static_cast<int>(Pick(5))
+                    : k < 87 ? static_cast<int>(TKey::Enter)
+                    : k < 94 ? static_cast<int>(TKey::Space)
+                             : static_cast<int>(TKey::Escape);
+    return Do(Key, {key, Chance(5) ? 1 : 0});
+  }
+
+  TKey AimedKey() {
+    const TGame& g = S.Game;
+    const ::TRect f = S.CursorFrame();
+    const int x = f.Left + CursorRing, y = f.Top + CursorRing;
+    const int row = y == SlotPos[1][1].y ? 0 : y == PilePos[1].y ? 1 : 2;
+    int col = (x - PilePos[1].x) / (PilePos[2].x - PilePos[1].x);
+    if (row == 0)
+      for (int c = 0; c < 5; ++c)
+        if (SlotPos[1][c + 1].x == x) col = c;
+    if (!g.Dragging) {
+      const uint16_t slot = ChooseSlot();
+      if (row == 0 && col == slot - 1) return TKey::Enter;
+      return static_cast<TKey>(static_cast<int>(TKey::Place1) + slot - 1);
+    }
+    const uint16_t fits = IsOne(g.DragCard) ? 1 : g.HighestPileFor(g.DragCard);
+    const int pile = fits ? fits - 1 : static_cast<int>(Pick(16));
+    const int wantRow = 1 + pile / 8, wantCol = pile % 8;
+    if (row != wantRow) return row < wantRow ? TKey::Down : TKey::Up;
+    if (col != wantCol) return col < wantCol ? TKey::Right : TKey::Left;
+    return TKey::Enter;
   }
 
   bool Noise() {
@@ -349,6 +403,15 @@ class TFuzzDriver {
       case Exit:
         S.Command(TMenuId::Exit1);
         break;
+      case Key:
+        if (S.TableKey(static_cast<TKey>(at.x), at.y != 0)) ++s.Keys;
+        if (g.Dragging && !wasDragging) ++s.PickUps;
+        if (wasDragging && !g.Dragging && s.RoundsEnded == endsBefore) {
+          const bool laid = CardsLaid() != laidBefore;
+          ++(laid ? s.DropsTaken : s.DropsRefused);
+          if (laid) ++s.KeyDrops;
+        }
+        break;
     }
     ++s.Events;
     if (wasDragging && s.RoundsEnded != endsBefore) ++s.DragsEndedByDialog;
@@ -376,7 +439,7 @@ class TFuzzDriver {
 
   void Remember(TKind kind, TPoint at, TButton button) {
     static constexpr const char* Names[] = {"press", "move",     "release", "tick", "about",
-                                            "stop",  "new game", "level",   "exit"};
+                                            "stop",  "new game", "level",   "exit", "key"};
     const TGame& g = S.Game;
     std::string e = std::to_string(F.Stats.Events + 1) + " " + Names[kind];
     if (kind == Press || kind == Release)
@@ -384,6 +447,7 @@ class TFuzzDriver {
     if (kind == Press || kind == Move || kind == Release)
       e += " at " + std::to_string(at.x) + "," + std::to_string(at.y);
     if (kind == Level) e += " " + std::to_string(at.x);
+    if (kind == Key) e += " " + std::to_string(at.x) + (at.y ? " repeated" : "");
     e += "  [running " + std::to_string(g.Running) + ", holding " +
          (g.Dragging ? std::to_string(g.DragCard) + " from " + std::to_string(g.DragSource) +
                            " grabbed at " + std::to_string(g.GrabX) + "," + std::to_string(g.GrabY)

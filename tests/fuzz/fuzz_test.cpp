@@ -46,4 +46,24 @@ TEST(Fuzz, RandomPlayKeepsEveryCardAndEveryPixel) {
   EXPECT_GT(total.RoundsEnded, 0);
 }
 
+// The same with table keys among the mouse's events: the keyboard's card
+// and the mouse's take turns, a mouse press ends a carried card, and the
+// rounds end and stop under both.
+TEST(Fuzz, KeysAmongTheMouseKeepEveryCardAndEveryPixel) {
+  const long events = EnvNumber("QUORVANE_FUZZ_EVENTS", 2500);
+  fuzz::TStats total;
+  for (uint32_t seed = 101; seed <= 102; ++seed) {
+    TMtRandom choices(seed * 2654435761u);
+    fuzz::TFuzzDriver driver(seed, choices);
+    driver.WithKeys = true;
+    if (!driver.Run(events)) ADD_FAILURE() << "seed " << seed << " with keys\n" << driver.Report();
+    total.Add(driver.Stats());
+  }
+  std::printf("fuzz with keys: %s\n", total.Text().c_str());
+  EXPECT_GT(total.Keys, 0);
+  EXPECT_GT(total.KeyDrops, 0);
+  EXPECT_GT(total.DropsRefused, 0);
+  EXPECT_GT(total.RoundsEnded, 0);
+}
+
 }  // namespace
