@@ -1,6 +1,6 @@
 // The human's hand: picking up a card with the left button, carrying it over
 // the table as a single sprite, dropping it on a pile, and turning the stock
-// with the right button.
+// with the right button. The keys (keys.cpp) take the same three steps.
 #include "display/layout.h"
 #include "session/session.h"
 
