@@ -1,7 +1,10 @@
 #include "ui/command_line.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -129,4 +132,58 @@ std::string NoDisplayLine(const std::vector<std::string>& qtMessages) {
   }
   if (detail.empty()) detail = "no display could be opened";
   return "quorvane: " + detail + std::string(needs);
+}
+
+namespace {
+
+// A number as Qt reads one from its environment, spaces around it allowed;
+// nullopt for anything else.
+std::optional<double> Number(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double value = std::strtod(begin, &end);
+  if (end == begin) return std::nullopt;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return std::nullopt;
+  return value;
+}
+
+bool Honoured(std::optional<double> factor, double times = 1) {
+  return factor && std::isfinite(*factor) && *factor >= 1 && *factor * times <= MaxScale;
+}
+
+std::string Refusal(const std::string& what) {
+  return "quorvane: " + what + " refused: the table is shown at scale factors from 1 to " +
+         std::to_string(static_cast<int>(MaxScale)) + "; using 1";
+}
+
+}  // namespace
+
+TScaleFactors HeldScaleFactors(const char* global, const char* screens) {
+  TScaleFactors held;
+  // Each screen's entry is "factor", by position, or "name=factor"; a refused
+  // one keeps its place in the list.
+  const std::string list = screens ? screens : "";
+  double largest = 1;
+  for (size_t start = 0; start <= list.size();) {
+    const size_t end = std::min(list.find(';', start), list.size());
+    std::string entry = list.substr(start, end - start);
+    const size_t equals = entry.find('=');
+    const std::optional<double> factor =
+        Number(equals == std::string::npos ? entry : entry.substr(equals + 1));
+    if (!entry.empty() && !Honoured(factor)) {
+      held.Refusals.push_back(Refusal("QT_SCREEN_SCALE_FACTORS entry '" + entry + "'"));
+      entry = equals == std::string::npos ? "1" : entry.substr(0, equals + 1) + "1";
+    } else if (factor) {
+      largest = std::max(largest, *factor);
+    }
+    held.Screens += (start ? ";" : "") + entry;
+    start = end + 1;
+  }
+  held.Global = global ? global : "";
+  if (!held.Global.empty() && !Honoured(Number(held.Global), largest)) {
+    held.Refusals.push_back(Refusal("QT_SCALE_FACTOR=" + held.Global));
+    held.Global = "1";
+  }
+  return held;
 }

@@ -38,3 +38,17 @@ std::string VersionLine();
 // The one line printed when Qt could not open any display, built from the
 // messages Qt gave while it tried (its fatal one last).
 std::string NoDisplayLine(const std::vector<std::string>& qtMessages);
+
+// The scale factors asked of Qt through its environment (QT_SCALE_FACTOR and
+// QT_SCREEN_SCALE_FACTORS, either may be null), held to those the window can
+// be shown at: from 1 to MaxScale, also multiplied together. Qt draws its own
+// widgets unscaled below 1 while it shrinks the window, and 0, a negative
+// factor, nan or inf leave no window at all. A refused factor becomes 1 and
+// gives a line to print.
+inline constexpr double MaxScale = 10;
+struct TScaleFactors {
+  std::string Global;   // the value to give QT_SCALE_FACTOR
+  std::string Screens;  // the value to give QT_SCREEN_SCALE_FACTORS
+  std::vector<std::string> Refusals;
+};
+TScaleFactors HeldScaleFactors(const char* global, const char* screens);

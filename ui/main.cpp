@@ -91,6 +91,15 @@ int main(int argc, char** argv) {
   // or smaller than the rest of the desktop.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  const char* const globalScale = std::getenv("QT_SCALE_FACTOR");
+  const char* const screenScales = std::getenv("QT_SCREEN_SCALE_FACTORS");
+  const TScaleFactors scale = HeldScaleFactors(globalScale, screenScales);
+  for (const std::string& line : scale.Refusals) std::fprintf(stderr, "%s\n", line.c_str());
+  if (!scale.Refusals.empty()) {
+    if (globalScale) qputenv("QT_SCALE_FACTOR", scale.Global.c_str());
+    if (screenScales) qputenv("QT_SCREEN_SCALE_FACTORS", scale.Screens.c_str());
+  }
+
   QtHandler = qInstallMessageHandler(HoldMessage);
   QApplication app(argc, argv);
   ReleaseMessages();

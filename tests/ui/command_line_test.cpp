@@ -98,4 +98,48 @@ TEST(CommandLine, NoDisplayLineNamesWhatIsMissing) {
   EXPECT_EQ(NoDisplayLine({}), "quorvane: no display could be opened" + needs);
 }
 
+// Every factor outside 1 to 10 (or whose product with a screen's is) becomes
+// 1 with a line naming it; an entry of the screens' list keeps its place and
+// name; nothing honoured is touched.
+TEST(CommandLine, HoldsScaleFactorsToWhatTheWindowShows) {
+  const struct {
+    const char* Global;
+    const char* Screens;
+    std::string WantGlobal, WantScreens;
+    size_t Refused;
+  } cases[] = {
+      {nullptr, nullptr, "", "", 0},
+      {"1.25", "2", "1.25", "2", 0},
+      {" 3 ", "HDMI-1=1.5;DP-2=2", " 3 ", "HDMI-1=1.5;DP-2=2", 0},
+      {"10", "", "10", "", 0},
+      {"5", "2", "5", "2", 0},
+      {"0.75", nullptr, "1", "", 1},
+      {"0.5", nullptr, "1", "", 1},
+      {"0", nullptr, "1", "", 1},
+      {"-1", nullptr, "1", "", 1},
+      {"nan", nullptr, "1", "", 1},
+      {"inf", nullptr, "1", "", 1},
+      {"1e9", nullptr, "1", "", 1},
+      {"10.5", nullptr, "1", "", 1},
+      {"two", nullptr, "1", "", 1},
+      {"6", "2", "1", "2", 1},
+      {nullptr, "0.5;2;inf", "", "1;2;1", 2},
+      {"4", "DP-1=0;HDMI-1=3", "1", "DP-1=1;HDMI-1=3", 2},
+      {"2", "DP-1=0;HDMI-1=3", "2", "DP-1=1;HDMI-1=3", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string where =
+        std::string(c.Global ? c.Global : "(none)") + " / " + (c.Screens ? c.Screens : "(none)");
+    const TScaleFactors held = HeldScaleFactors(c.Global, c.Screens);
+    EXPECT_EQ(held.Global, c.WantGlobal) << where;
+    EXPECT_EQ(held.Screens, c.WantScreens) << where;
+    EXPECT_EQ(held.Refusals.size(), c.Refused) << where;
+  }
+  EXPECT_EQ(HeldScaleFactors("0.75", "DP-1=-2").Refusals,
+            (std::vector<std::string>{"quorvane: QT_SCREEN_SCALE_FACTORS entry 'DP-1=-2' refused: "
+                                      "the table is shown at scale factors from 1 to 10; using 1",
+                                      "quorvane: QT_SCALE_FACTOR=0.75 refused: the table is shown "
+                                      "at scale factors from 1 to 10; using 1"}));
+}
+
 }  // namespace
