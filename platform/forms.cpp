@@ -107,6 +107,41 @@ class TWindowGuard : public QObject {
   bool HasStrip = false;
 };
 
+// Puts the main window back on the screen when the screen's size changes
+// under it (an output unplugged, a resolution lowered) and its frame no
+// longer lies within the screen: centred again, by the rule that placed it.
+class TScreenWatch : public QObject {
+ public:
+  explicit TScreenWatch(QWidget& window) : QObject(&window), Window(window) {
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &TScreenWatch::Follow);
+    Follow(QGuiApplication::primaryScreen());
+  }
+
+ private:
+  void Follow(QScreen* screen) {
+    disconnect(Watched);
+    if (!screen) return;
+    // Queued: the window manager and Qt see the change too, and may move the
+    // window meanwhile.
+    Watched = connect(screen, &QScreen::geometryChanged, this, &TScreenWatch::Check,
+                      Qt::QueuedConnection);
+    Check();
+  }
+
+  void Check() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !Window.isVisible() || (Window.windowState() & Qt::WindowMinimized)) return;
+    const QRect whole = screen->geometry();
+    const TRect frame = OuterFrame(Window);
+    if (whole.contains(QRect(frame.Left, frame.Top, frame.Width, frame.Height))) return;
+    MoveFrameTo(Window, CentredOnScreen({whole.x(), whole.y(), whole.width(), whole.height()},
+                                        {frame.Width, frame.Height}));
+  }
+
+  QWidget& Window;
+  QMetaObject::Connection Watched;
+};
+
 // The question box, placed like the forms: centred over its owner by the
 // outer frames, once its size is final (QMessageBox sets it while it shows,
 // still before the map).
@@ -137,6 +172,8 @@ void PrepareMainWindow(QWidget& window) {
                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                         Qt::WindowCloseButtonHint);
   new TWindowGuard(window);
+  new TScreenWatch(window);
+  X11::WhenDestroyedFromOutside(window, [&window] { window.close(); });
 }
 
 void CentreOnScreen(QWidget& window) {

@@ -22,7 +22,8 @@ QSize ScreenSize();
 // The main window's frame: a title bar with the system menu, close and
 // minimise, and a client area that keeps its size. Where a window manager
 // maximises it or makes it fill the screen anyway, that is undone; shown, it
-// takes the keyboard.
+// takes the keyboard. A screen that shrinks from under its frame has it
+// centred again; destroyed by another client, it closes.
 void PrepareMainWindow(QWidget& window);
 
 // Centre the main window's outer frame on the whole screen, before it is

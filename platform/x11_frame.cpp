@@ -3,7 +3,9 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace X11 {
 namespace {
@@ -96,6 +99,31 @@ constexpr uint32_t HintFunctions = 1, HintDecorations = 2;
 constexpr uint32_t FuncMove = 4, FuncMinimize = 8, FuncClose = 32;
 constexpr uint32_t DecorBorder = 2, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32;
 
+// Lives as long as its window. Qt selects structure events on its top-level
+// windows, so the server reports the destruction to the window's own client.
+class TDestroyWatch : public QObject, public QAbstractNativeEventFilter {
+ public:
+  TDestroyWatch(QWidget& window, std::function<void()> gone)
+      : QObject(&window), Window(window), Gone(std::move(gone)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !Gone) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+    const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+    if (!Window.internalWinId() || destroyed->window != Window.internalWinId()) return false;
+    // Qt's own handling of the event comes first; the window is told after.
+    QMetaObject::invokeMethod(this, std::exchange(Gone, nullptr), Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  QWidget& Window;
+  std::function<void()> Gone;
+};
+
 }  // namespace
 
 bool Running() { return Connection() != nullptr; }
@@ -160,6 +188,10 @@ std::optional<QPoint> ClientOrigin(const QWidget& window) {
       xcb_translate_coordinates_reply(c, cookie, nullptr), &std::free);
   if (!reply) return std::nullopt;
   return QPoint(reply->dst_x, reply->dst_y);
+}
+
+void WhenDestroyedFromOutside(QWidget& window, std::function<void()> gone) {
+  if (Connection()) new TDestroyWatch(window, std::move(gone));
 }
 
 }  // namespace X11

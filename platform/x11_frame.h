@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -32,4 +33,9 @@ std::optional<QMargins> FrameExtents(QWidget& window);
 // The client area's top-left corner on the screen, in device pixels, as the X
 // server has it (Qt learns of a move only when the manager's event arrives).
 std::optional<QPoint> ClientOrigin(const QWidget& window);
+
+// Calls `gone` once, from the event loop, when another client destroys the
+// window's native window (xdotool windowclose does). Qt itself takes no
+// notice and would go on running with nothing on the screen.
+void WhenDestroyedFromOutside(QWidget& window, std::function<void()> gone);
 }  // namespace X11

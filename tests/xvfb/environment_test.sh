@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The real program in unusual surroundings under Xvfb: scale factors it
+# cannot show the table at are refused with a line and 1 is used (the whole
+# table shows, and a click on a place lands); a window destroyed by another
+# client ends the program; a screen that shrinks from under the window has the
+# window centred on it again.
+# Usage: environment_test.sh QUORVANE XPROBE SCREENSHOT_DIR
+set -u
+game=$1 probe=$2 shots=$3 manager=none
+mkdir -p "$shots"
+case_name=
+fail() {
+  echo "FAIL ($case_name): $*"
+  "$probe" shot "$shots/environment-failure.png"
+  exit 1
+}
+
+source "$(dirname "$0")/xvfb_server.sh"
+start_xvfb 1280x1024x24
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+errors=$(mktemp)
+
+# start [VAR=value...]: the game, its stderr in $errors, its window found.
+start() {
+  env "$@" "$game" 2>"$errors" &
+  game_pid=$!
+  find_window
+}
+stop() {
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null
+  game_pid=
+}
+card_at() { "$probe" card $((X + $1)) $((Y + HEIGHT - 413 + $2)); }
+
+for factor in 0.75 0.5 0 -1 nan inf 1e9; do
+  case_name="QT_SCALE_FACTOR=$factor"
+  start QT_SCALE_FACTOR=$factor
+  [ "$WIDTH" -eq 612 ] || fail "window $WIDTH x $HEIGHT"
+  grep -qx "quorvane: QT_SCALE_FACTOR=$factor refused: the table is shown at scale factors from 1 to 10; using 1" \
+    "$errors" || fail "no refusal line: $(cat "$errors")"
+  if [ "$factor" = 0.75 ] || [ "$factor" = 0.5 ]; then
+    xdotool windowfocus --sync "$win" key F2
+    for _ in $(seq 20); do [ "$(card_at 340 343)" -eq 41 ] && break; sleep 0.2; done
+    # The last computer's stock, at the table's far corner, shows.
+    [ "$(card_at 340 343)" -eq 41 ] || fail "no back at the bottom-right stock"
+    "$probe" shot "$shots/scale-$factor.png"
+    # A right click on the stock turns it on.
+    before=$(card_at 10 10)
+    xdotool mousemove $((X + 30)) $((Y + HEIGHT - 413 + 40)) click 3
+    for _ in $(seq 20); do [ "$(card_at 10 10)" -ne "$before" ] && break; sleep 0.1; done
+    [ "$(card_at 10 10)" -ne "$before" ] || fail "a click on the stock did not turn it"
+  fi
+  stop
+done
+case_name="QT_SCREEN_SCALE_FACTORS=0.5"
+start QT_SCREEN_SCALE_FACTORS=0.5
+[ "$WIDTH" -eq 612 ] || fail "window $WIDTH x $HEIGHT"
+grep -q "QT_SCREEN_SCALE_FACTORS entry '0.5' refused" "$errors" || fail "no refusal: $(cat "$errors")"
+stop
+# An honoured factor passes untouched and unremarked.
+case_name="QT_SCALE_FACTOR=2"
+start QT_SCALE_FACTOR=2
+[ "$WIDTH" -eq 1224 ] || fail "window $WIDTH x $HEIGHT"
+! grep -q refused "$errors" || fail "$(cat "$errors")"
+stop
+
+case_name="window destroyed from outside"
+start
+xdotool windowclose "$win"
+for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "the game still runs five seconds after its window went"
+wait "$game_pid"
+status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+
+# Xvfb's one output takes any mode up to the size it started with.
+mode() {
+  xrandr --newmode "$1" 10 "$2" $(($2 + 8)) $(($2 + 72)) $(($2 + 160)) "$3" $(($3 + 1)) \
+    $(($3 + 4)) $(($3 + 20)) 2>/dev/null
+  xrandr --addmode screen "$1" && xrandr --output screen --mode "$1" ||
+    fail "xrandr could not set the screen to $2 x $3"
+}
+# frame_at X Y: waits for the window's frame to have its top-left corner at X,Y.
+frame_at() {
+  for _ in $(seq 30); do
+    frame_of "$win"
+    [ "$FX" -eq "$1" ] && [ "$FY" -eq "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+case_name="screen shrinks"
+start
+frame_of "$win"
+[ "$FX" -eq $(((1280 - FW) / 2)) ] || fail "the window starts at $FX,$FY"
+# Still holding the window: nothing moves.
+mode held 1000 800
+sleep 0.5
+frame_at $(((1280 - FW) / 2)) $(((1024 - FH) / 2)) || fail "a screen still holding it moved the window to $FX,$FY"
+mode small 640 480
+frame_at $(((640 - FW) / 2)) $(((480 - FH) / 2)) || fail "on a 640 x 480 screen the frame is at $FX,$FY"
+"$probe" shot "$shots/screen-640x480.png"
+# Smaller than the window: its top-left corner stays on the screen.
+mode tiny 400 300
+frame_at 0 0 || fail "on a 400 x 300 screen the frame is at $FX,$FY"
+stop
+echo "environment test passed; screenshots in $shots"
