@@ -267,6 +267,10 @@ try {
         // the table fits again once it closes.
         await page.evaluate((texts) => Module.page.showDialog('results', texts, -1, -1, () => {}), values);
         await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+        await page.waitForFunction(() => {
+          const r = document.querySelector('dialog[open]').getBoundingClientRect();
+          return innerWidth === 844 && r.right <= innerWidth + 0.01 && r.bottom <= innerHeight + 0.01;
+        }, { polling: 50, timeout: 5000 }).catch(() => check(false, 'the dialog was not placed anew in the turned screen'));
         await dialogFits(page, h, true, `${screen.name}-6-results-turned`);
         await T.fitted(page, 3, check, 'turned under a dialog');
         await T.fitCheck(page, check, 'turned under a dialog, after it');
