@@ -105,11 +105,12 @@ var Module = (function () {
   }
 
   // Only a page that can keep its files offline registers the worker that
-  // keeps them (localhost or HTTPS), and only once it has loaded.
-  window.addEventListener('load', function () {
-    if (state === 'failed' || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+  // keeps them (localhost or HTTPS), and only once the table is up and the
+  // page has loaded: the worker fetches every file again as it installs.
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('worker.js').catch(function () {});
-  });
+  }
 
   return {
     instantiateWasm: instantiateWasm,
@@ -118,6 +119,8 @@ var Module = (function () {
       state = 'ready';
       clearTimeout(stall);
       body.classList.add('loaded');
+      if (document.readyState === 'complete') setTimeout(registerWorker, 0);
+      else window.addEventListener('load', registerWorker);
     }],
     onAbort: function () {
       if (state === 'ready') fail('Quorvane stopped after an error inside the game.');
