@@ -84,12 +84,14 @@ async function seen(page, name) {
   return state;
 }
 
-// Until the page says it is loading, for at most 6 s. Polled on a timer:
-// a page in the background runs no animation frames.
+// Until the page says it is loading, for at most 15 s: on a busy machine
+// the navigation itself may take seconds before the page's half-second
+// wait begins, and the page gives up on a silent server only after 20 s.
+// Polled on a timer: a page in the background runs no animation frames.
 const loadingShown = (page) => page.waitForFunction(() => {
   const el = document.getElementById('loading');
   return el !== null && getComputedStyle(el).visibility === 'visible';
-}, { timeout: 6000, polling: 100 }).catch(() => {});
+}, { timeout: 15000, polling: 100 }).catch(() => {});
 
 async function freshPage(phone = false) {
   const context = await browser.createBrowserContext();
