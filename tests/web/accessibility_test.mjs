@@ -3,33 +3,12 @@
 // and the table; the menus say when they are open, take the focus and move
 // it with the arrows past greyed items; a mouse player sees no focus at all.
 // Usage: node accessibility_test.mjs PAGE_DIR
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { serve } from './server.mjs';
+import { finish, openBrowser, tally } from './harness.mjs';
 
-const Chromium = '/usr/bin/chromium';
 const [pageDir] = process.argv.slice(2);
-if (!existsSync(Chromium)) {
-  console.log('Chromium is not installed: skipped');
-  process.exit(77);
-}
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch {
-  console.log('puppeteer-core is not installed (npm ci --prefix tests/web): skipped');
-  process.exit(77);
-}
 
-let failures = 0;
 let step = '';
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL [${step}] ${what}`);
-  }
-}
+const { check, failures } = tally(() => step);
 
 function* walk(node) {
   if (!node) return;
@@ -42,14 +21,7 @@ const find = (root, pred) => {
 };
 const brief = (n) => n && `${n.role} "${n.name}"`;
 
-const site = await serve(pageDir);
-const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: Chromium,
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
-});
+const { browser, site, close } = await openBrowser({ serveDir: pageDir });
 const problems = [];
 
 try {
@@ -245,10 +217,7 @@ try {
 
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);
 } finally {
-  await browser.close();
-  await site.close();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }
 
-console.log(failures ? `${failures} checks failed` : 'all checks passed');
-process.exit(failures ? 1 : 0);
+finish(failures());

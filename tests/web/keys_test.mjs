@@ -6,44 +6,17 @@
 // lies over the canvas, never in it. The browser keeps every key the game
 // did not use.
 // Usage: node keys_test.mjs PAGE_DIR [SCREENSHOT_DIR]
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve } from './server.mjs';
+import { finish, openBrowser, tally } from './harness.mjs';
 import { PilePos, SlotList, canvasMatches, fitted, fitting, layACard, probe, tableToPage } from './page_checks.mjs';
 
-const Chromium = '/usr/bin/chromium';
 const [pageDir, shotDir = join(tmpdir(), 'quorvane-keys-shots')] = process.argv.slice(2);
-if (!existsSync(Chromium)) {
-  console.log('Chromium is not installed: skipped');
-  process.exit(77);
-}
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch {
-  console.log('puppeteer-core is not installed (npm ci --prefix tests/web): skipped');
-  process.exit(77);
-}
-mkdirSync(shotDir, { recursive: true });
 
-let failures = 0;
 let step = '';
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL [${step}] ${what}`);
-  }
-}
+const { check, failures } = tally(() => step);
 
-const site = await serve(pageDir);
-const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: Chromium,
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
-});
+const { browser, site, close } = await openBrowser({ serveDir: pageDir, shotDir });
 const problems = [];
 
 try {
@@ -190,10 +163,7 @@ try {
   check((await probe(page)).running === 0 && await ring() === null, 'Ctrl+F2 stops the round; the cursor goes');
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);
 } finally {
-  await browser.close();
-  await site.close();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }
 
-console.log(failures ? `${failures} checks failed` : `all checks passed; screenshots in ${shotDir}`);
-process.exit(failures ? 1 : 0);
+finish(failures(), `all checks passed; screenshots in ${shotDir}`);

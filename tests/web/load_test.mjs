@@ -5,48 +5,24 @@
 // replaces the cached one on the next visit.
 // Usage: node load_test.mjs PAGE_DIR [SCREENSHOT_DIR]
 import { execFileSync } from 'node:child_process';
-import { appendFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { serve } from './server.mjs';
+import { finish, openBrowser, tally } from './harness.mjs';
 
-const Chromium = '/usr/bin/chromium';
 const [pageArg, shotDir = join(tmpdir(), 'quorvane-load-shots')] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
 const here = dirname(fileURLToPath(import.meta.url));
-if (!existsSync(Chromium)) {
-  console.log('Chromium is not installed: skipped');
-  process.exit(77);
-}
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch {
-  console.log('puppeteer-core is not installed (npm ci --prefix tests/web): skipped');
-  process.exit(77);
-}
-mkdirSync(shotDir, { recursive: true });
 
-let failures = 0;
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL ${what}`);
-  }
-}
+const { check, failures } = tally();
 const PageFiles = ['index.html', 'load.js', 'quorvane.js', 'quorvane.wasm', 'manifest.json', 'icon-192.png', 'icon-512.png'];
 
 // A copy of the page, so that a new build can be made of it here.
 const siteDir = mkdtempSync(join(tmpdir(), 'quorvane-site-'));
 cpSync(pageDir, siteDir, { recursive: true });
-const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: Chromium,
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
-});
+const { browser, close } = await openBrowser({ shotDir });
 const servers = [];
 
 // What the player sees: the loading word, the failure's sentence and
@@ -265,11 +241,9 @@ try {
     `requests beyond the page's files: ${[...files]}`);
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);
 } finally {
-  await browser.close();
+  await close();
   for (const s of servers) await s.close();
-  rmSync(profile, { recursive: true, force: true });
   rmSync(siteDir, { recursive: true, force: true });
 }
 
-console.log(failures ? `${failures} checks failed` : `all checks passed; screenshots in ${shotDir}`);
-process.exit(failures ? 1 : 0);
+finish(failures(), `all checks passed; screenshots in ${shotDir}`);

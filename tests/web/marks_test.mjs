@@ -3,44 +3,17 @@
 // card in hand keeps the canvas equal to the table bitmap and the card in
 // hand, a dialog keeps it from the game, and nothing of it is kept.
 // Usage: node marks_test.mjs PAGE_DIR [SCREENSHOT_DIR]
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve } from './server.mjs';
+import { finish, openBrowser, tally } from './harness.mjs';
 import * as T from './page_checks.mjs';
 
-const Chromium = '/usr/bin/chromium';
 const [pageDir, shotDir = join(tmpdir(), 'quorvane-shots')] = process.argv.slice(2);
-if (!existsSync(Chromium)) {
-  console.log('Chromium is not installed: skipped');
-  process.exit(77);
-}
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch {
-  console.log('puppeteer-core is not installed (npm ci --prefix tests/web): skipped');
-  process.exit(77);
-}
-mkdirSync(shotDir, { recursive: true });
 
-let failures = 0;
 let step = '';
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL [${step}] ${what}`);
-  }
-}
+const { check, failures } = tally(() => step);
 
-const site = await serve(pageDir);
-const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: Chromium,
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
-});
+const { browser, site, close } = await openBrowser({ serveDir: pageDir, shotDir });
 const problems = [];
 
 try {
@@ -170,16 +143,10 @@ try {
   check(!(await box()) && (await probe()).marks === 0, 'a reload without ?marks=1 kept the colour marks');
   check(kept[0] === 0 && kept[1] === 0 && kept[2] === '', `something was kept: ${JSON.stringify(kept)}`);
 } catch (e) {
-  failures++;
-  console.log(`FAIL [${step}] ${e.stack}`);
+  check(false, e.stack);
 } finally {
-  await browser.close();
-  await site.close();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }
-for (const p of problems) {
-  failures++;
-  console.log(`FAIL ${p}`);
-}
-console.log(failures ? `${failures} failures` : `colour marks page test passed; screenshots in ${shotDir}`);
-process.exit(failures ? 1 : 0);
+step = 'console';
+for (const p of problems) check(false, p);
+finish(failures(), `all checks passed; screenshots in ${shotDir}`);

@@ -4,46 +4,16 @@
 // the page must make up the ticks the browser held back, counted against
 // the wall clock, and stop making them up when the round ends.
 // Usage: node pace_test.mjs PAGE_DIR
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { serve } from './server.mjs';
+import { finish, openBrowser, tally } from './harness.mjs';
 import * as T from './page_checks.mjs';
 
-const Chromium = '/usr/bin/chromium';
 const [pageDir] = process.argv.slice(2);
-if (!existsSync(Chromium)) {
-  console.log('Chromium is not installed: skipped');
-  process.exit(77);
-}
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch {
-  console.log('puppeteer-core is not installed (npm ci --prefix tests/web): skipped');
-  process.exit(77);
-}
 
-let failures = 0;
 let step = '';
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL [${step}] ${what}`);
-  }
-}
+const { check, failures } = tally(() => step);
 
 const Period = 250;
-const site = await serve(pageDir);
-const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: Chromium,
-  headless: true,
-  ignoreDefaultArgs: ['--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows'],
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
-});
+const { browser, site, close } = await openBrowser({ serveDir: pageDir, keepThrottling: true });
 
 try {
   const page = await browser.newPage();
@@ -130,10 +100,7 @@ try {
   check(s.running === 1 && s.rounds === 1, `the next round runs, the first alone over: ${JSON.stringify(s)}`);
   paced(a, b, 'the next round');
 } finally {
-  await browser.close();
-  await site.close();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }
 
-console.log(failures ? `${failures} checks failed` : 'all checks passed');
-process.exit(failures ? 1 : 0);
+finish(failures());

@@ -6,35 +6,15 @@
 // mid-round, the dialogs on phones, the highest ratios, and the back button
 // and Ctrl+1 during a round.
 // Usage: node screens_test.mjs PAGE_DIR [SCREENSHOT_DIR]
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve } from './server.mjs';
+import { finish, openBrowser, tally } from './harness.mjs';
 import * as T from './page_checks.mjs';
 
-const Chromium = '/usr/bin/chromium';
 const [pageDir, shotDir = join(tmpdir(), 'quorvane-screens')] = process.argv.slice(2);
-if (!existsSync(Chromium)) {
-  console.log('Chromium is not installed: skipped');
-  process.exit(77);
-}
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch {
-  console.log('puppeteer-core is not installed (npm ci --prefix tests/web): skipped');
-  process.exit(77);
-}
-mkdirSync(shotDir, { recursive: true });
 
-let failures = 0;
 let step = '';
-function check(ok, what) {
-  if (!ok) {
-    failures++;
-    console.log(`FAIL [${step}] ${what}`);
-  }
-}
+const { check, failures } = tally(() => step);
 
 // The viewports in CSS pixels; touch ones are phones and tablets (a coarse
 // pointer, the page's meta viewport honoured).
@@ -50,14 +30,7 @@ const Screens = [
 // A 1366 x 700 window at the zooms that used to split the table.
 const Zooms = [1.1, 1.25, 1.75, 2.5];
 
-const site = await serve(pageDir);
-const profile = mkdtempSync(join(tmpdir(), 'quorvane-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: Chromium,
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`],
-});
+const { browser, site, close } = await openBrowser({ serveDir: pageDir, shotDir });
 const fits = [];
 
 // The screen itself, from a screenshot: the canvas's device pixels must
@@ -357,14 +330,11 @@ try {
     await page.close();
   }
 } finally {
-  await browser.close();
-  await site.close();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }
 
 for (const f of fits) {
   console.log(`${f.screen.padEnd(22)} ratio ${String(f.ratio).padEnd(5)} ${f.k.toFixed(3)} device px per table px, `
     + `table ${f.css[0].toFixed(1)} x ${f.css[1].toFixed(1)} CSS px`);
 }
-console.log(failures ? `${failures} checks failed` : `all checks passed; screenshots in ${shotDir}`);
-process.exit(failures ? 1 : 0);
+finish(failures(), `all checks passed; screenshots in ${shotDir}`);
