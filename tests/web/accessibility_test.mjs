@@ -3,7 +3,7 @@
 // and the table; the menus say when they are open, take the focus and move
 // it with the arrows past greyed items; a mouse player sees no focus at all.
 // Usage: node accessibility_test.mjs PAGE_DIR
-import { finish, openBrowser, tally } from './harness.mjs';
+import { finish, openBrowser, tally, watchProblems } from './harness.mjs';
 
 const [pageDir] = process.argv.slice(2);
 
@@ -26,8 +26,7 @@ const problems = [];
 
 try {
   const page = await browser.newPage();
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  watchProblems(page, problems);
   await page.setViewport({ width: 800, height: 600 });
 
   const tree = () => page.accessibility.snapshot();

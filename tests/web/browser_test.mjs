@@ -4,7 +4,7 @@
 // Usage: node browser_test.mjs PAGE_DIR [SCREENSHOT_DIR]
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { finish, openBrowser, tally } from './harness.mjs';
+import { finish, openBrowser, tally, watchProblems } from './harness.mjs';
 import * as T from './page_checks.mjs';
 
 const [pageDir, shotDir = join(tmpdir(), 'quorvane-shots')] = process.argv.slice(2);
@@ -20,8 +20,7 @@ const requests = [];
 
 try {
   const page = await browser.newPage();
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  watchProblems(page, problems);
   page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
   page.on('request', (r) => requests.push(r.url()));
   // Count the page's armed intervals, the ticks that fire while a dialog is

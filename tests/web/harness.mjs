@@ -62,3 +62,9 @@ export function finish(failures, passed = 'all checks passed') {
   console.log(failures ? `${failures} checks failed` : passed);
   process.exit(failures ? 1 : 0);
 }
+
+// Collects the page's console errors and uncaught exceptions into `problems`.
+export function watchProblems(page, problems) {
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+}

@@ -8,7 +8,7 @@
 // Usage: node keys_test.mjs PAGE_DIR [SCREENSHOT_DIR]
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { finish, openBrowser, tally } from './harness.mjs';
+import { finish, openBrowser, tally, watchProblems } from './harness.mjs';
 import { PilePos, SlotList, canvasMatches, fitted, fitting, layACard, probe, tableToPage } from './page_checks.mjs';
 
 const [pageDir, shotDir = join(tmpdir(), 'quorvane-keys-shots')] = process.argv.slice(2);
@@ -21,8 +21,7 @@ const problems = [];
 
 try {
   const page = await browser.newPage();
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  watchProblems(page, problems);
   await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
 
   const shot = (name) => page.screenshot({ path: join(shotDir, `${name}.png`) });

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { serve } from './server.mjs';
-import { finish, openBrowser, tally } from './harness.mjs';
+import { finish, openBrowser, tally, watchProblems } from './harness.mjs';
 
 const [pageArg, shotDir = join(tmpdir(), 'quorvane-load-shots')] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -178,8 +178,7 @@ try {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
   const problems = [];
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  watchProblems(page, problems);
   const loaded = () => page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
     && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000, polling: 100 });
   await page.goto(`${site.url}/`, { waitUntil: 'load' });

@@ -5,7 +5,7 @@
 // Usage: node marks_test.mjs PAGE_DIR [SCREENSHOT_DIR]
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { finish, openBrowser, tally } from './harness.mjs';
+import { finish, openBrowser, tally, watchProblems } from './harness.mjs';
 import * as T from './page_checks.mjs';
 
 const [pageDir, shotDir = join(tmpdir(), 'quorvane-shots')] = process.argv.slice(2);
@@ -18,8 +18,7 @@ const problems = [];
 
 try {
   const page = await browser.newPage();
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  watchProblems(page, problems);
   const probe = () => T.probe(page);
   const canvasMatches = (label) => T.canvasMatches(page, check, label);
   const shot = (name) => page.screenshot({ path: join(shotDir, `${name}.png`) });
