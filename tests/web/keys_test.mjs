@@ -104,12 +104,30 @@ try {
   check(!(await kept('Escape')), 'Escape with nothing carried stays the browser\'s');
   check(await kept('ArrowLeft') && !(await kept('x')), 'during a round the game keeps its keys and only those');
 
+  // Before any card is laid, so that the human's ones are still to play.
+  // Every pass through the stock shows only every third card, so a single
+  // one left in it can stay hidden for several passes: turn for long enough
+  // that missing it is out of the question, and take a one from any place.
+  step = 'one';
+  let started = false;
+  for (let i = 0; i < 200 && !started; i++) {
+    s = await probe(page);
+    const slot = s.offered.findIndex((card) => card % 10 === 1);
+    if (slot < 0) { await press(' '); continue; }
+    await press(...path(slot, 1), 'Enter');
+    const after = await probe(page);
+    started = after.pileCount > s.pileCount && after.offered[slot] !== s.offered[slot];
+  }
+  check(started, 'a one started a pile');
+  await matches('one laid');
+
   step = 'lay';
   const turn = () => page.keyboard.press(' ');
   if (await layACard(page, check, keyDrag, turn)) await shot('03-laid');
 
   step = 'bounce';
-  const wrong = fitting(s = await probe(page), false);
+  let wrong = null;
+  for (let i = 0; i < 200 && !(wrong = fitting(await probe(page), false)); i++) await press(' ');
   check(wrong !== null, 'a card that fits nowhere');
   if (wrong) {
     await press(...path(wrong.slot, 16), 'Enter');
@@ -124,17 +142,6 @@ try {
   check((await probe(page)).stockPos !== before, 'Space turns the stock');
   await matches('stock turned');
 
-  step = 'one';
-  let started = false;
-  for (let i = 0; i < 60 && !started; i++) {
-    s = await probe(page);
-    if (s.offered[0] % 10 !== 1) { await press(' '); continue; }
-    await press('1', 'Enter', 'ArrowDown', 'ArrowRight', 'Enter');
-    const after = await probe(page);
-    started = after.pileCount > s.pileCount && after.offered[0] !== s.offered[0];
-  }
-  check(started, 'a one from the stock started a pile');
-  await matches('one laid');
 
   step = 'mouse';
   const [fx, fy] = await tableToPage(page, 300, 390);

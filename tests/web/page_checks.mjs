@@ -68,11 +68,13 @@ export const drop = (target) => [target[0] + 20, target[1] + 30];
 
 // Turn the stock until a card fits, then drag it onto its pile; it must
 // leave its place. The computers play on meanwhile and hold the same
-// cards: a drop beaten to its pile by one of them is tried again.
+// cards: a drop beaten to its pile by one of them is tried again. A stock
+// pass shows only every third card, so the one card that fits may stay
+// hidden for several passes: turn long enough that it cannot be missed.
 export async function layACard(page, check, dragWith, turn) {
   for (let attempt = 0; attempt < 3; attempt++) {
     let move = null;
-    for (let i = 0; i < 40 && !(move = fitting(await probe(page))); i++) await turn();
+    for (let i = 0; i < 200 && !(move = fitting(await probe(page))); i++) await turn();
     check(move !== null, 'a card to lay');
     if (!move) return null;
     await dragWith(grab(move.slot), drop(move.target));

@@ -57,7 +57,8 @@ key Escape
 
 # A card of the human's that fits, laid from the keyboard: jump to its place,
 # Enter, Down to the pile row, across to its pile, Enter. The computers play
-# on meanwhile: a pile taken before the card gets there is tried again.
+# on meanwhile: a pile taken before the card gets there is tried again. A
+# stock pass shows every third card only, so allow several passes.
 # The cards on the human's places (place[1..5]) and the piles (top[1..16]),
 # read from one picture of the screen.
 read_table() {
@@ -71,7 +72,7 @@ read_table() {
   top=(0 "${shown[@]:5:16}")
 }
 laid=0
-for _ in $(seq 40); do
+for _ in $(seq 100); do
   read_table
   move=
   for slot in 1 2 3 4 5; do
