@@ -108,17 +108,26 @@ try {
   // Every pass through the stock shows only every third card, so a single
   // one left in it can stay hidden for several passes: turn for long enough
   // that missing it is out of the question, and take a one from any place.
+  // A deal may bury every one under the reserve: then deal again.
   step = 'one';
   let started = false;
-  for (let i = 0; i < 200 && !started; i++) {
-    s = await probe(page);
-    const slot = s.offered.findIndex((card) => card % 10 === 1);
-    if (slot < 0) { await press(' '); continue; }
-    await press(...path(slot, 1), 'Enter');
-    const after = await probe(page);
-    started = after.pileCount > s.pileCount && after.offered[slot] !== s.offered[slot];
+  for (let deal = 0; deal < 3 && !started; deal++) {
+    if (deal > 0) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('F2');
+      await page.keyboard.up('Control');
+      await press('F2');
+    }
+    for (let i = 0; i < 200 && !started; i++) {
+      s = await probe(page);
+      const slot = s.offered.findIndex((card) => card % 10 === 1);
+      if (slot < 0) { await press(' '); continue; }
+      await press(...path(slot, 1), 'Enter');
+      const after = await probe(page);
+      started = after.pileCount > s.pileCount && after.offered[slot] !== s.offered[slot];
+    }
   }
-  check(started, 'a one started a pile');
+  check(started, `a one started a pile, in ${JSON.stringify(s)}`);
   await matches('one laid');
 
   step = 'lay';

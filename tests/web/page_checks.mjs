@@ -69,13 +69,18 @@ export const drop = (target) => [target[0] + 20, target[1] + 30];
 // Turn the stock until a card fits, then drag it onto its pile; it must
 // leave its place. The computers play on meanwhile and hold the same
 // cards: a drop beaten to its pile by one of them is tried again. A stock
-// pass shows only every third card, so the one card that fits may stay
-// hidden for several passes: turn long enough that it cannot be missed.
+// pass shows only every third card, so the card that fits may stay hidden
+// for several passes; and it may be that none of the human's can fit until
+// the computers have started piles (the human's ones under the reserve), so
+// after a few passes the turns wait for the clock.
 export async function layACard(page, check, dragWith, turn) {
   for (let attempt = 0; attempt < 3; attempt++) {
-    let move = null;
-    for (let i = 0; i < 200 && !(move = fitting(await probe(page))); i++) await turn();
-    check(move !== null, 'a card to lay');
+    let move = null, s = null;
+    for (let i = 0; i < 240 && !(move = fitting(s = await probe(page))); i++) {
+      if (i >= 30) await sleep(250);
+      await turn();
+    }
+    check(move !== null, `a card to lay, in ${JSON.stringify(s)}`);
     if (!move) return null;
     await dragWith(grab(move.slot), drop(move.target));
     const after = await probe(page);

@@ -58,7 +58,9 @@ key Escape
 # A card of the human's that fits, laid from the keyboard: jump to its place,
 # Enter, Down to the pile row, across to its pile, Enter. The computers play
 # on meanwhile: a pile taken before the card gets there is tried again. A
-# stock pass shows every third card only, so allow several passes.
+# stock pass shows every third card only, so allow several passes; and none
+# of the human's cards may fit until the computers have started piles, so
+# later turns wait for the clock.
 # The cards on the human's places (place[1..5]) and the piles (top[1..16]),
 # read from one picture of the screen.
 read_table() {
@@ -72,7 +74,8 @@ read_table() {
   top=(0 "${shown[@]:5:16}")
 }
 laid=0
-for _ in $(seq 100); do
+for turn in $(seq 100); do
+  [ "$turn" -gt 30 ] && sleep 0.25
   read_table
   move=
   for slot in 1 2 3 4 5; do
