@@ -45,7 +45,7 @@ var Module = (function () {
   // A browser fetches nothing for a page opened from disk.
   if (location.protocol === 'file:') {
     fail('Quorvane cannot start from a file on disk: serve it with ./run.sh --web and open the address it shows.');
-  } else if (typeof WebAssembly !== 'object') {
+  } else if (typeof WebAssembly !== 'object' || !window.fetch) {
     fail('Quorvane cannot run in this browser, which lacks WebAssembly.');
   }
   progress();
@@ -78,28 +78,41 @@ var Module = (function () {
     if (typeof Module.run !== 'function') notLoaded('the game arrived incomplete or damaged');
   }, true);
 
-  // The wasm, fetched here rather than by the runtime so that a failure can
-  // be told apart and every chunk that arrives counts as progress.
-  function instantiateWasm(imports, receive) {
-    progress();
-    fetch('quorvane.wasm', { credentials: 'same-origin' }).then(function (response) {
+  // The wasm, asked for by index.html's head and compiled from here on, in
+  // the background while quorvane.js loads and runs; every chunk that
+  // arrives counts as progress, and a failure can be told apart. Resolves to
+  // the module, or to null once the page has said why there is none.
+  function compile() {
+    if (state !== 'loading') return Promise.resolve(null);
+    return QuorvaneWasm.then(function (response) {
       if (!response.ok) throw { why: byStatus(response.status) };
       progress();
       var counted = new Response(response.body.pipeThrough(new TransformStream({
         transform: function (chunk, out) { progress(); out.enqueue(chunk); },
       })), { headers: { 'Content-Type': 'application/wasm' } });
-      return (WebAssembly.instantiateStreaming ? WebAssembly.instantiateStreaming(counted, imports)
-        : counted.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); }))
+      return (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(counted)
+        : counted.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); }))
         .catch(function (e) {
           throw { why: e instanceof WebAssembly.CompileError ? 'the game arrived incomplete or damaged'
             : e instanceof TypeError ? lostConnection() : 'this browser could not start it' };
         });
     }, function () {
       throw { why: lostConnection() };
-    }).then(function (result) {
-      receive(result.instance, result.module);
     }).catch(function (e) {
       notLoaded(e && e.why ? e.why : 'this browser could not start it');
+      return null;
+    });
+  }
+  var compiled = compile();
+
+  function instantiateWasm(imports, receive) {
+    compiled.then(function (module) {
+      if (!module) return;
+      return WebAssembly.instantiate(module, imports).then(function (instance) {
+        receive(instance, module);
+      });
+    }).catch(function () {
+      notLoaded('this browser could not start it');
     });
     return {};
   }

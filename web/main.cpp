@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -103,24 +104,31 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
 
   // The changed rectangles go to the canvas in its device pixels, packed and
   // already scaled, so the page only puts them there.
+  // The device pixels of each table column and row are looked up, not
+  // divided out: two divisions a pixel made the whole table's first
+  // presenting cost more than drawing it.
   void Present() {
     if (!Table) return;
     for (const TArea& a : Damage) {
-      const int x0 = Scale.DeviceX(a.X0), y0 = Scale.DeviceY(a.Y0);
-      const int w = Scale.DeviceX(a.X1) - x0, h = Scale.DeviceY(a.Y1) - y0;
+      const int x0 = FirstColumn(a.X0), y0 = FirstRow(a.Y0);
+      const int w = FirstColumn(a.X1) - x0, h = FirstRow(a.Y1) - y0;
       // A canvas smaller than the table has no pixel for some table pixels.
       if (w <= 0 || h <= 0) continue;
       Packed.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
       uint32_t* d = Packed.data();
       for (int row = a.Y0; row < a.Y1; ++row) {
-        const int copies = Scale.DeviceY(row + 1) - Scale.DeviceY(row);
+        const int copies = FirstRow(row + 1) - FirstRow(row);
         if (copies == 0) continue;
         const uint32_t* s = Table->Row(row);
         uint32_t* first = d;
-        for (int i = a.X0; i < a.X1; ++i) {
-          const int n = Scale.DeviceX(i + 1) - Scale.DeviceX(i);
-          std::fill_n(d, n, ToCanvas(s[i]));
-          d += n;
+        if (Scale.Width == TableWidth) {
+          for (int i = a.X0; i < a.X1; ++i) *d++ = ToCanvas(s[i]);
+        } else {
+          for (int i = a.X0; i < a.X1; ++i) {
+            const int n = FirstColumn(i + 1) - FirstColumn(i);
+            std::fill_n(d, n, ToCanvas(s[i]));
+            d += n;
+          }
         }
         for (int copy = 1; copy < copies; ++copy, d += w) std::copy_n(first, w, d);
       }
@@ -132,6 +140,8 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   // The page sizes the canvas; the whole table is presented again onto it.
   void SetCanvas(int width, int height) {
     Scale = {std::max(width, 1), std::max(height, 1)};
+    for (int t = 0; t <= TableWidth; ++t) FirstColumn(t) = Scale.DeviceX(t);
+    for (int t = 0; t <= TableHeight; ++t) FirstRow(t) = Scale.DeviceY(t);
     Changed(0, 0, TableWidth, TableHeight);
     Present();
   }
@@ -200,6 +210,18 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
 
   std::vector<TArea> Damage;
   std::vector<uint32_t> Packed;
+  // The first device column (row) of table column (row) t: Scale.DeviceX(t)
+  // and DeviceY(t) for every t, as SetCanvas last set them.
+  int& FirstColumn(int t) { return ColumnStart[static_cast<size_t>(t)]; }
+  int& FirstRow(int t) { return RowStart[static_cast<size_t>(t)]; }
+  std::array<int, TableWidth + 1> ColumnStart = Identity<TableWidth>();
+  std::array<int, TableHeight + 1> RowStart = Identity<TableHeight>();
+  template <int N>
+  static std::array<int, N + 1> Identity() {
+    std::array<int, N + 1> a{};
+    for (size_t t = 0; t <= N; ++t) a[t] = static_cast<int>(t);
+    return a;
+  }
 };
 
 TWebFrontEnd Front;

@@ -117,6 +117,7 @@ Module.page = (function () {
   // window is placed without: under its right end, else beside its foot,
   // else over the empty end of its menu bar.
   function placeMarks(x, y, w, h, vw, vh, barHeight) {
+    if (!marks.classList.contains('ready')) return;
     var r = marks.getBoundingClientRect();
     var sw = Math.ceil(r.width), sh = Math.ceil(r.height), gap = 4;
     var onBar = false, sx, sy;
@@ -192,19 +193,23 @@ Module.page = (function () {
   keyLine.id = 'keys';
   keyLine.textContent = 'Keys: arrows, 1\u20135 \u00b7 Enter picks up, drops \u00b7 Esc back \u00b7 ' +
     'Space turns the stock';
-  keyLine.style.cssText = 'position: absolute; margin: 0; visibility: hidden; white-space: nowrap; ' +
+  keyLine.style.cssText = 'position: absolute; display: none; margin: 0; visibility: hidden; white-space: nowrap; ' +
     'color: #d8d8d8; font: 12px var(--ms-sans)';
   body.append(keyLine);
 
+  // The key line and the marks switch are laid out only once the game has
+  // started: the first text on the page costs its fonts, and the table's
+  // first paint should not wait for them.
   function placeOverlays() {
     placeRing();
+    if (!started || ended) return;
     var r = frame.getBoundingClientRect();
     var top = r.bottom + 4;
     // Measured where it cannot widen the page; a line with no room takes
     // none, so nothing ever scrolls.
     keyLine.style.left = keyLine.style.top = '0px';
     keyLine.style.display = 'block';
-    var room = started && !ended && top + keyLine.offsetHeight <= doc.documentElement.clientHeight &&
+    var room = top + keyLine.offsetHeight <= doc.documentElement.clientHeight &&
       keyLine.offsetWidth <= 0.8 * r.width;
     keyLine.style.left = r.left + scrollX + 'px';
     keyLine.style.top = top + scrollY + 'px';
@@ -882,6 +887,8 @@ Module.page = (function () {
     C.start(marksBox.checked ? 1 : 0);
     started = true;
     buildMenus(JSON.parse(UTF8ToString(C.menuJson())));
+    marks.classList.add('ready');
+    fit();
     placeOverlays();
     setTimeout(setIcon, 0);
   }

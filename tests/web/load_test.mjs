@@ -66,7 +66,7 @@ async function seen(page, name) {
 // Polled on a timer: a page in the background runs no animation frames.
 const loadingShown = (page) => page.waitForFunction(() => {
   const el = document.getElementById('loading');
-  return el !== null && getComputedStyle(el).visibility === 'visible';
+  return el !== null && getComputedStyle(el).display !== 'none' && getComputedStyle(el).visibility === 'visible';
 }, { timeout: 15000, polling: 100 }).catch(() => {});
 
 async function freshPage(phone = false) {
