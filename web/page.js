@@ -62,6 +62,9 @@ Module.page = (function () {
   var marksBox = marks.querySelector('input');
   marksBox.checked = new URLSearchParams(location.search).get('marks') === '1';
   marksBox.addEventListener('change', function () {
+    // Clicked, the switch gives the table its keys back; reached with Tab,
+    // it keeps the focus.
+    if (!marksBox.matches(':focus-visible')) marksBox.blur();
     if (!started) return;  // the session is built with it
     if (!ready()) {
       marksBox.checked = !marksBox.checked;

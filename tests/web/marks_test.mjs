@@ -122,6 +122,18 @@ try {
   check(p.dragging === 0 && p.offered[slot] === s.offered[slot], 'the card did not go home');
   await canvasMatches('the card home');
 
+  // A click on the switch leaves the table its keys; Tab and Space keep
+  // the focus on the switch.
+  step = 'keys after the switch';
+  const ringShown = () => page.evaluate(() => getComputedStyle(document.getElementById('cursor')).display !== 'none');
+  await page.click('#marks input');
+  await page.keyboard.press('ArrowRight');
+  check((await probe()).marks === 1 && (await ringShown()), 'after a click on the switch an arrow showed no cursor');
+  await page.focus('#marks input');
+  await page.keyboard.press(' ');
+  const focused = await page.evaluate(() => document.activeElement === document.querySelector('#marks input'));
+  check((await probe()).marks === 0 && focused, 'Space on the focused switch did not switch it and keep the focus');
+
   step = 'from the address';
   await load('?marks=1');
   check((await box()) && (await probe()).marks === 1, '?marks=1 did not start with colour marks');
