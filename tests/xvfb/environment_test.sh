@@ -4,9 +4,10 @@
 # table shows, and a click on a place lands); a window destroyed by another
 # client ends the program; a screen that shrinks from under the window has the
 # window centred on it again.
-# Usage: environment_test.sh QUORVANE XPROBE SCREENSHOT_DIR
+# With a window manager named, only the window's cases run, under it.
+# Usage: environment_test.sh QUORVANE XPROBE SCREENSHOT_DIR [MANAGER]
 set -u
-game=$1 probe=$2 shots=$3 manager=none
+game=$1 probe=$2 shots=$3 manager=${4:-none}
 mkdir -p "$shots"
 case_name=
 fail() {
@@ -17,6 +18,7 @@ fail() {
 
 source "$(dirname "$0")/xvfb_server.sh"
 start_xvfb 1280x1024x24
+start_wm "$manager"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 errors=$(mktemp)
 
@@ -33,37 +35,40 @@ stop() {
 }
 card_at() { "$probe" card $((X + $1)) $((Y + HEIGHT - 413 + $2)); }
 
-for factor in 0.75 0.5 0 -1 nan inf 1e9; do
-  case_name="QT_SCALE_FACTOR=$factor"
-  start QT_SCALE_FACTOR=$factor
+scale_cases() {
+  for factor in 0.75 0.5 0 -1 nan inf 1e9; do
+    case_name="QT_SCALE_FACTOR=$factor"
+    start QT_SCALE_FACTOR=$factor
+    [ "$WIDTH" -eq 612 ] || fail "window $WIDTH x $HEIGHT"
+    grep -qx "quorvane: QT_SCALE_FACTOR=$factor refused: the table is shown at scale factors from 1 to 10; using 1" \
+      "$errors" || fail "no refusal line: $(cat "$errors")"
+    if [ "$factor" = 0.75 ] || [ "$factor" = 0.5 ]; then
+      xdotool windowfocus --sync "$win" key F2
+      for _ in $(seq 20); do [ "$(card_at 340 343)" -eq 41 ] && break; sleep 0.2; done
+      # The last computer's stock, at the table's far corner, shows.
+      [ "$(card_at 340 343)" -eq 41 ] || fail "no back at the bottom-right stock"
+      "$probe" shot "$shots/scale-$factor.png"
+      # A right click on the stock turns it on.
+      before=$(card_at 10 10)
+      xdotool mousemove $((X + 30)) $((Y + HEIGHT - 413 + 40)) click 3
+      for _ in $(seq 20); do [ "$(card_at 10 10)" -ne "$before" ] && break; sleep 0.1; done
+      [ "$(card_at 10 10)" -ne "$before" ] || fail "a click on the stock did not turn it"
+    fi
+    stop
+  done
+  case_name="QT_SCREEN_SCALE_FACTORS=0.5"
+  start QT_SCREEN_SCALE_FACTORS=0.5
   [ "$WIDTH" -eq 612 ] || fail "window $WIDTH x $HEIGHT"
-  grep -qx "quorvane: QT_SCALE_FACTOR=$factor refused: the table is shown at scale factors from 1 to 10; using 1" \
-    "$errors" || fail "no refusal line: $(cat "$errors")"
-  if [ "$factor" = 0.75 ] || [ "$factor" = 0.5 ]; then
-    xdotool windowfocus --sync "$win" key F2
-    for _ in $(seq 20); do [ "$(card_at 340 343)" -eq 41 ] && break; sleep 0.2; done
-    # The last computer's stock, at the table's far corner, shows.
-    [ "$(card_at 340 343)" -eq 41 ] || fail "no back at the bottom-right stock"
-    "$probe" shot "$shots/scale-$factor.png"
-    # A right click on the stock turns it on.
-    before=$(card_at 10 10)
-    xdotool mousemove $((X + 30)) $((Y + HEIGHT - 413 + 40)) click 3
-    for _ in $(seq 20); do [ "$(card_at 10 10)" -ne "$before" ] && break; sleep 0.1; done
-    [ "$(card_at 10 10)" -ne "$before" ] || fail "a click on the stock did not turn it"
-  fi
+  grep -q "QT_SCREEN_SCALE_FACTORS entry '0.5' refused" "$errors" || fail "no refusal: $(cat "$errors")"
   stop
-done
-case_name="QT_SCREEN_SCALE_FACTORS=0.5"
-start QT_SCREEN_SCALE_FACTORS=0.5
-[ "$WIDTH" -eq 612 ] || fail "window $WIDTH x $HEIGHT"
-grep -q "QT_SCREEN_SCALE_FACTORS entry '0.5' refused" "$errors" || fail "no refusal: $(cat "$errors")"
-stop
-# An honoured factor passes untouched and unremarked.
-case_name="QT_SCALE_FACTOR=2"
-start QT_SCALE_FACTOR=2
-[ "$WIDTH" -eq 1224 ] || fail "window $WIDTH x $HEIGHT"
-! grep -q refused "$errors" || fail "$(cat "$errors")"
-stop
+  # An honoured factor passes untouched and unremarked.
+  case_name="QT_SCALE_FACTOR=2"
+  start QT_SCALE_FACTOR=2
+  [ "$WIDTH" -eq 1224 ] || fail "window $WIDTH x $HEIGHT"
+  ! grep -q refused "$errors" || fail "$(cat "$errors")"
+  stop
+}
+[ "$manager" = none ] && scale_cases
 
 case_name="window destroyed from outside"
 start
@@ -101,9 +106,9 @@ sleep 0.5
 frame_at $(((1280 - FW) / 2)) $(((1024 - FH) / 2)) || fail "a screen still holding it moved the window to $FX,$FY"
 mode small 640 480
 frame_at $(((640 - FW) / 2)) $(((480 - FH) / 2)) || fail "on a 640 x 480 screen the frame is at $FX,$FY"
-"$probe" shot "$shots/screen-640x480.png"
+"$probe" shot "$shots/screen-640x480-$manager.png"
 # Smaller than the window: its top-left corner stays on the screen.
 mode tiny 400 300
 frame_at 0 0 || fail "on a 400 x 300 screen the frame is at $FX,$FY"
 stop
-echo "environment test passed; screenshots in $shots"
+echo "environment test passed ($manager); screenshots in $shots"
