@@ -79,19 +79,17 @@ var Module = (function () {
   }, true);
 
   // The wasm, asked for by index.html's head and compiled from here on, in
-  // the background while quorvane.js loads and runs; every chunk that
-  // arrives counts as progress, and a failure can be told apart. Resolves to
-  // the module, or to null once the page has said why there is none.
+  // the background while quorvane.js loads and runs; a failure can be told
+  // apart. Resolves to the module, or to null once the page has said why
+  // there is none.
   function compile() {
     if (state !== 'loading') return Promise.resolve(null);
     return QuorvaneWasm.then(function (response) {
       if (!response.ok) throw { why: byStatus(response.status) };
       progress();
-      var counted = new Response(response.body.pipeThrough(new TransformStream({
-        transform: function (chunk, out) { progress(); out.enqueue(chunk); },
-      })), { headers: { 'Content-Type': 'application/wasm' } });
-      return (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(counted)
-        : counted.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); }))
+      countChunks(response.clone().body.getReader());
+      return (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
+        : response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); }))
         .catch(function (e) {
           throw { why: e instanceof WebAssembly.CompileError ? 'the game arrived incomplete or damaged'
             : e instanceof TypeError ? lostConnection() : 'this browser could not start it' };
@@ -102,6 +100,17 @@ var Module = (function () {
       notLoaded(e && e.why ? e.why : 'this browser could not start it');
       return null;
     });
+  }
+
+  // Every chunk of the wasm that arrives counts as progress. They are read
+  // from a copy, so the compiler takes its bytes straight from the network
+  // rather than through this thread, busy with the page's script meanwhile.
+  function countChunks(reader) {
+    reader.read().then(function (chunk) {
+      if (chunk.done) return;
+      progress();
+      countChunks(reader);
+    }, function () {});
   }
   var compiled = compile();
 
