@@ -26,7 +26,8 @@ const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 // CPU time in ms, to the nanosecond, from each thread's schedstat, of
 // Chromium's whole process tree, of its renderers, and of the renderers'
-// main threads (the pages' JavaScript, wasm, style, layout and paint).
+// main threads (the pages' JavaScript, wasm, style, layout and paint): a map
+// from thread to its time and kind, to be compared with a later one.
 // Idle renderers of headless Chromium use some CPU of their own: the figures
 // mean something beside the bare page's, measured the same way.
 function cpuNow(root) {
@@ -38,78 +39,96 @@ function cpuNow(root) {
     } catch { /* gone */ }
   }
   const inTree = (pid) => { for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === root) return true; return false; };
-  const total = { tree: 0, renderer: 0, main: 0 };
+  const threads = new Map();
   for (const pid of parent.keys()) {
     if (!inTree(pid)) continue;
     try {
       const renderer = readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
       for (const tid of readdirSync(`/proc/${pid}/task`)) {
-        const ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
-        total.tree += ns;
-        if (renderer) total.renderer += ns;
-        if (renderer && Number(tid) === pid) total.main += ns;  // a renderer's main thread has its pid
+        const ms = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) / 1e6;
+        threads.set(`${pid}/${tid}`, { ms, renderer, main: renderer && Number(tid) === pid });
       }
     } catch { /* gone */ }
+  }
+  return threads;
+}
+
+// What the threads used between two samples. A thread started between them
+// counts whole; one that ended between them is left out, as its last time
+// cannot be read (subtracting its first would come out negative).
+function cpuBetween(a, b) {
+  const total = { tree: 0, renderer: 0, main: 0 };
+  for (const [id, t] of b) {
+    const used = t.ms - (a.get(id)?.ms ?? 0);
+    total.tree += used;
+    if (t.renderer) total.renderer += used;
+    if (t.main) total.main += used;
   }
   return total;
 }
 
+// One load's first paint in a fresh context, nothing cached.
 async function firstPaint(url) {
-  const times = [];
-  for (let i = 0; i < runs; i++) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setCacheEnabled(false);
-    await page.setViewport({ width: 800, height: 600 });
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
-    await sleep(200);
-    times.push(await page.evaluate(() => performance.getEntriesByName('quorvane-first-paint')[0].startTime));
-    await context.close();
-  }
-  return { mark: median(times) };
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setCacheEnabled(false);
+  await page.setViewport({ width: 800, height: 600 });
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
+  await sleep(200);
+  const t = await page.evaluate(() => performance.getEntriesByName('quorvane-first-paint')[0].startTime);
+  await context.close();
+  return { t, byWorker: false };
 }
 
 // A repeat visit: the page visited once in a fresh context, then again once
 // its service worker (the game's; the bare page has none) controls it.
 async function repeatPaint(url) {
-  const times = [];
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
+  if (await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r !== undefined))) {
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+  }
+  await sleep(200);
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
+  await sleep(200);
+  const t = await page.evaluate(() => performance.getEntriesByName('quorvane-first-paint')[0].startTime);
+  const byWorker = await page.evaluate(() => navigator.serviceWorker.controller !== null);
+  await context.close();
+  return { t, byWorker };
+}
+
+// The game's page and the bare page loaded in turn, so that both see the
+// same machine: on a small shared one the time to a first paint drifts by
+// a third from one minute to the next.
+async function inTurn(load, gameUrl, bareUrl) {
+  const game = [], bare = [];
   let byWorker = 0;
   for (let i = 0; i < runs; i++) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport({ width: 800, height: 600 });
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
-    if (await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r !== undefined))) {
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
-    }
-    await sleep(200);
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0);
-    await sleep(200);
-    times.push(await page.evaluate(() => performance.getEntriesByName('quorvane-first-paint')[0].startTime));
-    if (await page.evaluate(() => navigator.serviceWorker.controller !== null)) byWorker++;
-    await context.close();
+    const g = await load(gameUrl);
+    game.push(g.t);
+    if (g.byWorker) byWorker++;
+    bare.push((await load(bareUrl)).t);
   }
-  return { mark: median(times), byWorker };
+  return { game: median(game), bare: median(bare), byWorker };
 }
 
 // CPU over 10 s with only the measured page open.
 async function cpuOver10s() {
   const a = cpuNow(browser.process().pid);
   await sleep(10000);
-  const b = cpuNow(browser.process().pid);
-  return { tree: b.tree - a.tree, renderer: b.renderer - a.renderer, main: b.main - a.main };
+  return cpuBetween(a, cpuNow(browser.process().pid));
 }
 
 try {
   // Only the measured page open while CPU is counted.
   for (const p of await browser.pages()) await p.close();
-  const paintGame = await firstPaint(`${game.url}/`);
-  const paintBare = await firstPaint(`${bare.url}/bare.html`);
-  const repeatGame = await repeatPaint(`${game.url}/`);
-  const repeatBare = await repeatPaint(`${bare.url}/bare.html`);
+  const first = await inTurn(firstPaint, `${game.url}/`, `${bare.url}/bare.html`);
+  const repeat = await inTurn(repeatPaint, `${game.url}/`, `${bare.url}/bare.html`);
 
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
@@ -189,8 +208,8 @@ try {
   const ms = (v) => `${v.toFixed(1)} ms`;
   console.log(`| figure | the page | bare canvas page | ratio |`);
   console.log(`| --- | ---: | ---: | ---: |`);
-  console.log(`| navigation to first table paint, first visit (median of ${runs}) | ${ms(paintGame.mark)} | ${ms(paintBare.mark)} | ${(paintGame.mark / paintBare.mark).toFixed(2)} |`);
-  console.log(`| the same, repeat visit (the page's served by its worker in ${repeatGame.byWorker} of ${runs}) | ${ms(repeatGame.mark)} | ${ms(repeatBare.mark)} | ${(repeatGame.mark / repeatBare.mark).toFixed(2)} |`);
+  console.log(`| navigation to first table paint, first visit (median of ${runs}, in turn with the bare page) | ${ms(first.game)} | ${ms(first.bare)} | ${(first.game / first.bare).toFixed(2)} |`);
+  console.log(`| the same, repeat visit (the page's served by its worker in ${repeat.byWorker} of ${runs}) | ${ms(repeat.game)} | ${ms(repeat.bare)} | ${(repeat.game / repeat.bare).toFixed(2)} |`);
   const cpu = (label, g, b) => {
     for (const [part, name] of [['main', 'renderer main thread'], ['renderer', 'renderer, all threads'], ['tree', 'all of Chromium']])
       console.log(`| CPU over 10 s, ${label}: ${name} | ${ms(g[part])} | ${ms(b[part])} | |`);
