@@ -33,9 +33,11 @@ Module.page = (function () {
     // A fresh view each time: growing wasm memory would detach an old one.
     ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), x, y);
     if (!painted) {
-      // When the table first reaches the screen, for the benchmark and tests.
+      // When the table first reaches the screen, for the benchmark and tests;
+      // the loading word goes with it.
       painted = true;
       performance.mark('quorvane-first-paint');
+      body.classList.add('loaded');
     }
   }
 
@@ -168,13 +170,19 @@ Module.page = (function () {
   // The cursor is a ring over the canvas, never drawn into it: the canvas
   // stays the table's own pixels. It follows the canvas wherever the page
   // lays it out, in table pixels scaled to the canvas's CSS size.
+  // An element of the page's own, laid over or beside the window.
+  function overlay(tag, id, css) {
+    var el = doc.createElement(tag);
+    el.id = id;
+    el.style.cssText = 'position: absolute; ' + css;
+    body.append(el);
+    return el;
+  }
+
   var RingWidth = 3;  // table pixels, as the game's CursorRing
-  var ring = doc.createElement('div');
-  ring.id = 'cursor';
+  var ring = overlay('div', 'cursor', 'display: none; box-sizing: border-box; pointer-events: none; ' +
+    'z-index: 1; border: solid #000; box-shadow: inset 0 0 0 0 #ffe000');
   ring.setAttribute('aria-hidden', 'true');
-  ring.style.cssText = 'position: absolute; display: none; box-sizing: border-box; pointer-events: none; ' +
-    'z-index: 1; border: solid #000; box-shadow: inset 0 0 0 0 #ffe000';
-  body.append(ring);
   var ringFrame = null;  // [x, y, w, h] in table pixels while it shows
 
   function placeRing() {
@@ -192,20 +200,20 @@ Module.page = (function () {
   // The keys, on a line of the page's own under the window's left end where
   // the viewport leaves room for it (a phone's seldom does); the window's
   // right end is left free.
-  var keyLine = doc.createElement('p');
-  keyLine.id = 'keys';
+  var keyLine = overlay('p', 'keys', 'display: none; margin: 0; visibility: hidden; white-space: nowrap; ' +
+    'color: #d8d8d8; font: 12px var(--ms-sans)');
   keyLine.textContent = 'Keys: arrows, 1\u20135 \u00b7 Enter picks up, drops \u00b7 Esc back \u00b7 ' +
     'Space turns the stock';
-  keyLine.style.cssText = 'position: absolute; display: none; margin: 0; visibility: hidden; white-space: nowrap; ' +
-    'color: #d8d8d8; font: 12px var(--ms-sans)';
-  body.append(keyLine);
 
   // The key line and the marks switch are laid out only once the game has
   // started: the first text on the page costs its fonts, and the table's
   // first paint should not wait for them.
   function placeOverlays() {
     placeRing();
-    if (!started || ended) return;
+    if (!started || ended) {
+      keyLine.style.display = 'none';
+      return;
+    }
     var r = frame.getBoundingClientRect();
     var top = r.bottom + 4;
     // Measured where it cannot widen the page; a line with no room takes
@@ -229,12 +237,9 @@ Module.page = (function () {
 
   // Said politely, after what is being said: only the keys' own moves speak,
   // never the computer players'.
-  var spoken = doc.createElement('div');
-  spoken.id = 'spoken';
+  var spoken = overlay('div', 'spoken', 'width: 1px; height: 1px; overflow: hidden; ' +
+    'clip-path: inset(50%); white-space: nowrap');
   spoken.setAttribute('aria-live', 'polite');
-  spoken.style.cssText = 'position: absolute; width: 1px; height: 1px; overflow: hidden; ' +
-    'clip-path: inset(50%); white-space: nowrap';
-  body.append(spoken);
 
   function announce(text) {
     // The same words again must still be heard: the region changes anyway.

@@ -416,8 +416,10 @@ try {
   const ended = await page.evaluate(() => ({
     ended: document.body.classList.contains('ended'),
     tableShown: document.getElementById('table').getBoundingClientRect().width > 0,
+    keysShown: getComputedStyle(document.getElementById('keys')).display !== 'none',
   }));
   check(ended.ended && !ended.tableShown && await intervals() === 0, 'Exit ends the game and its clock');
+  check(!ended.keysShown, 'the line of keys stayed after Exit');
   await shot('11-exit');
 
   // ---- nothing else loaded, nothing stored ---------------------------
