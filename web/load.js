@@ -1,5 +1,5 @@
 // Starts the game's script and says what happens meanwhile: "Loading" when
-// it takes more than a moment (index.html's CSS), and in one sentence why
+// it takes more than a moment (index.html), and in one sentence why
 // when the game cannot be fetched or started, with a button to try again.
 // Runs before quorvane.js, which takes its Module from here; page.js adds to it.
 var Module = (function () {
@@ -10,7 +10,6 @@ var Module = (function () {
   var StallMs = 20000;
   var state = 'loading';  // then 'ready' once the table is up, or 'failed'
   var stall = 0;
-  setTimeout(function () { body.classList.add('slow'); }, 500);
 
   function fail(sentence) {
     if (state === 'failed') return;
@@ -140,7 +139,6 @@ var Module = (function () {
       if (state !== 'loading') return;
       state = 'ready';
       clearTimeout(stall);
-      body.classList.add('loaded');
       if (document.readyState === 'complete') setTimeout(registerWorker, 0);
       else window.addEventListener('load', registerWorker);
     }],

@@ -152,12 +152,34 @@ try {
     check(running === 1, 'slow wasm: F2 deals');
   })();
 
+  // Without load.js the page says it is loading, nothing can say why a
+  // load failed, and the game starts all the same: the word goes once the
+  // table is up.
+  const noLoader = (async () => {
+    const page = await freshPage();
+    const site = await serve(pageDir);
+    servers.push(site);
+    site.faults.set('/load.js', 'missing');
+    site.faults.set('/quorvane.js', 3000);
+    // The late script holds the document's parsing: not waited for here.
+    const navigated = page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded', timeout: 60000 }).catch(() => {});
+    await loadingShown(page);
+    const early = await seen(page, 'loading-no-load-js');
+    check(early.loading && !early.painted, `no load.js: says it is loading: ${JSON.stringify(early)}`);
+    await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0,
+      { timeout: 30000, polling: 100 }).catch(() => {});
+    await navigated;
+    const later = await view(page);
+    check(later.painted && later.window && !later.loading, `no load.js: plays, the word gone: ${JSON.stringify(later)}`);
+  })().catch((e) => check(false, `no load.js: ${e.stack}`));
+
   // A case that throws is one failed check, named, and the others go on.
   const failed = await Promise.all(Cases.map((c) => failedLoad(c).catch((e) => {
     check(false, `${c.name}: ${e.stack}`);
     return null;
   })));
   await slow.catch((e) => check(false, `slow wasm: ${e.stack}`));
+  await noLoader;
 
   // Try again loads afresh: with the file back, the game plays.
   const retry = failed[0];
