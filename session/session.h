@@ -95,7 +95,7 @@ class TSession : private TGameView {
   // a mouse press hides the cursor and takes over any card in hand.
   bool KeyCarrying() const { return KeyDrag && Game.Dragging; }
   void MoveCursor(int row, int col);
-  // The cursor's place on the table and its centre, where the keys press.
+  // The top-left corner of the place under the cursor; the keys press at its card's centre.
   TPos CursorPlace() const;
   // Tells the front end the cursor's frame when it changed.
   void SyncCursor();

@@ -78,6 +78,8 @@ std::string Lines(std::initializer_list<const std::string*> texts) {
 
 class TWebFrontEnd : public TFrontEnd, public TDamageListener {
  public:
+  TWebFrontEnd() { SetScale(TableWidth, TableHeight); }
+
   // The table's changes since the last Present, as a few rectangles: a
   // computer's move changes its places and a pile far from them, and one
   // rectangle around both would carry six times the pixels.
@@ -103,10 +105,9 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   }
 
   // The changed rectangles go to the canvas in its device pixels, packed and
-  // already scaled, so the page only puts them there.
-  // The device pixels of each table column and row are looked up, not
-  // divided out: two divisions a pixel made the whole table's first
-  // presenting cost more than drawing it.
+  // already scaled, so the page only puts them there. The device pixels of
+  // each table column and row are looked up, not divided out: two divisions
+  // a pixel made the whole table's first presenting cost more than drawing it.
   void Present() {
     if (!Table) return;
     for (const TArea& a : Damage) {
@@ -139,9 +140,7 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
 
   // The page sizes the canvas; the whole table is presented again onto it.
   void SetCanvas(int width, int height) {
-    Scale = {std::max(width, 1), std::max(height, 1)};
-    for (int t = 0; t <= TableWidth; ++t) FirstColumn(t) = Scale.DeviceX(t);
-    for (int t = 0; t <= TableHeight; ++t) FirstRow(t) = Scale.DeviceY(t);
+    SetScale(width, height);
     Changed(0, 0, TableWidth, TableHeight);
     Present();
   }
@@ -211,16 +210,17 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   std::vector<TArea> Damage;
   std::vector<uint32_t> Packed;
   // The first device column (row) of table column (row) t: Scale.DeviceX(t)
-  // and DeviceY(t) for every t, as SetCanvas last set them.
-  int& FirstColumn(int t) { return ColumnStart[static_cast<size_t>(t)]; }
-  int& FirstRow(int t) { return RowStart[static_cast<size_t>(t)]; }
-  std::array<int, TableWidth + 1> ColumnStart = Identity<TableWidth>();
-  std::array<int, TableHeight + 1> RowStart = Identity<TableHeight>();
-  template <int N>
-  static std::array<int, N + 1> Identity() {
-    std::array<int, N + 1> a{};
-    for (size_t t = 0; t <= N; ++t) a[t] = static_cast<int>(t);
-    return a;
+  // and DeviceY(t) for every t from 0 to the table's width (height).
+  std::array<int, TableWidth + 1> ColumnStart;
+  std::array<int, TableHeight + 1> RowStart;
+  int FirstColumn(int t) const { return ColumnStart[static_cast<size_t>(t)]; }
+  int FirstRow(int t) const { return RowStart[static_cast<size_t>(t)]; }
+
+  void SetScale(int width, int height) {
+    Scale = {std::max(width, 1), std::max(height, 1)};
+    for (size_t t = 0; t < ColumnStart.size(); ++t)
+      ColumnStart[t] = Scale.DeviceX(static_cast<int>(t));
+    for (size_t t = 0; t < RowStart.size(); ++t) RowStart[t] = Scale.DeviceY(static_cast<int>(t));
   }
 };
 
