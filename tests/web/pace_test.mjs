@@ -76,7 +76,10 @@ try {
   await T.sleep(3000);
   await cdp.send('Page.setWebLifecycleState', { state: 'active' });
   b = await countAfterRun();
-  check(b.runs - a.runs <= 2, `the frozen page ran its timer ${b.runs - a.runs} times`);
+  // Up to three runs, none while frozen: one may fall between the count and
+  // the freeze, the one held back comes on waking, and the run waited for
+  // may be the next one.
+  check(b.runs - a.runs <= 3, `the frozen page ran its timer ${b.runs - a.runs} times`);
   paced(a, b, 'frozen for 3 s');
 
   // An hour frozen at level 10: the round ends while its ticks are made up;
