@@ -6,6 +6,5 @@ cd "$(dirname "$0")"
 # 127.0.0.1 unless ADDR is given.
 [ "${1:-}" = --web ] && exec scripts/web_run.sh "${@:2}"
 scripts/deps.sh run
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target quorvane
+scripts/build_game.sh
 exec build/release/ui/quorvane "$@"

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh test
+# The game as ./run.sh builds it.
+scripts/build_game.sh
 # The browser page and the WebAssembly half of its tests, which ctest runs.
 scripts/web_build.sh --tests || [ $? -eq 77 ]  # 77: no emscripten; its tests skip
 

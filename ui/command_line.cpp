@@ -183,7 +183,9 @@ TScaleFactors HeldScaleFactors(const char* global, const char* screens) {
   held.Global = global ? global : "";
   if (!held.Global.empty() && !Honoured(Number(held.Global), largest)) {
     held.Refusals.push_back(Refusal("QT_SCALE_FACTOR=" + held.Global));
-    held.Global = "1";
+    // Not `= "1"`: GCC 12 at -O2 takes that assignment for an overlapping
+    // copy (its -Wrestrict false alarm), and warnings stop the build.
+    held.Global = std::string("1");
   }
   return held;
 }
