@@ -61,26 +61,51 @@ sleep 0.3
 "$probe" same "$tx" "$ty" 290 80 "$shots/before-drag.png" ||
   fail "the human's places changed after a card went away and back"
 
-# Turn the stock until a one shows, then drop it in the middle: a pile starts.
-one=0
-for _ in $(seq 300); do
-  c=$(card_at 10 10)
-  if [ "$c" -ge 1 ] && [ "$c" -le 40 ] && [ $((c % 10)) -eq 1 ]; then
-    # A click still on its way would turn the one away again: it counts once
-    # the screen has kept it for a moment.
-    sleep 0.3
-    [ "$(card_at 10 10)" -eq "$c" ] && { one=$c; break; }
-    continue
+# xfwm4 keeps Ctrl+F1 to Ctrl+F12 for its workspaces: there the Game menu
+# stops the game.
+stop_game() {
+  if [ "$manager" = xfwm4 ]; then
+    key alt+g
+    key s
+  else
+    key ctrl+F2
   fi
-  xdotool mousemove $((tx + 30)) $((ty + 40)) click 3
-  # One turn at a time: the next click goes only once this turn shows, so on
-  # a slow machine no click is still on its way when a one comes up.
-  for _ in $(seq 40); do
-    [ "$(card_at 10 10)" != "$c" ] && break
-    sleep 0.05
+}
+
+# A one on any of the human's places (stock, reserve, rows), turning the
+# stock until one shows, then dropped in the middle: a pile starts. A deal
+# may bury every one under the reserve: then it is dealt again.
+one=0 from=0
+for deal in 1 2 3; do
+  if [ "$deal" -gt 1 ]; then
+    stop_game
+    key F2
+  fi
+  for _ in $(seq 300); do
+    for x in 10 65 120 175 230; do
+      c=$(card_at $x 10)
+      [ "$c" -ge 1 ] && [ "$c" -le 40 ] && [ $((c % 10)) -eq 1 ] && break
+      c=0
+    done
+    if [ "$c" -ne 0 ]; then
+      # A click still on its way would turn a stock one away again: it
+      # counts once the screen has kept it for a moment.
+      sleep 0.3
+      [ "$(card_at $x 10)" -eq "$c" ] && { one=$c from=$x; break; }
+      continue
+    fi
+    stock=$(card_at 10 10)
+    xdotool mousemove $((tx + 30)) $((ty + 40)) click 3
+    # One turn at a time: the next click goes only once this turn shows, so
+    # on a slow machine no click is still on its way when a one comes up.
+    for _ in $(seq 40); do
+      [ "$(card_at 10 10)" != "$stock" ] && break
+      sleep 0.05
+    done
   done
+  [ "$one" -ne 0 ] && break
 done
-[ "$one" -ne 0 ] || fail "no one came up in the stock"
+[ "$one" -ne 0 ] || fail "no one came up on the human's places in three deals"
 piles_with() {
   local n=0
   for y in 133 212; do
@@ -91,30 +116,23 @@ piles_with() {
   echo $n
 }
 before=$(piles_with "$one")
-xdotool mousemove $((tx + 30)) $((ty + 40)) mousedown 1
+xdotool mousemove $((tx + from + 20)) $((ty + 40)) mousedown 1
 xdotool mousemove $((tx + 200)) $((ty + 150))
 sleep 0.05
 xdotool mousemove $((tx + 300)) $((ty + 200)) mouseup 1
 # The computer players play on meanwhile and may start a pile with their own
-# copy of the card; the human's copy has left its stock, which holds one. A
+# copy of the card; the human's copy has left its place, which holds one. A
 # machine busy with other tests may take a while to show it.
 for _ in $(seq 20); do
   sleep 0.2
   after=$(piles_with "$one")
-  [ "$after" -ge $((before + 1)) ] && [ "$(card_at 10 10)" -ne "$one" ] && break
+  [ "$after" -ge $((before + 1)) ] && [ "$(card_at $from 10)" -ne "$one" ] && break
 done
-[ "$after" -ge $((before + 1)) ] && [ "$(card_at 10 10)" -ne "$one" ] ||
+[ "$after" -ge $((before + 1)) ] && [ "$(card_at $from 10)" -ne "$one" ] ||
   fail "dropping the one $one started no pile ($before -> $after)"
 "$probe" shot "$shots/pile-started.png"
 
-# xfwm4 keeps Ctrl+F1 to Ctrl+F12 for its workspaces: there the Game menu
-# stops the game.
-if [ "$manager" = xfwm4 ]; then
-  key alt+g
-  key s
-else
-  key ctrl+F2
-fi
+stop_game
 [ "$(card_at 10 10)" -eq 0 ] || fail "Stop Game left cards on the table"
 "$probe" shot "$shots/stopped.png"
 echo "xvfb window test under $manager passed; screenshots in $shots"
