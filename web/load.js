@@ -8,13 +8,21 @@ var Module = (function () {
   // No byte of the game for this long while loading: the server is not
   // answering. Well above a slow connection's wait for its first byte.
   var StallMs = 20000;
+  // The whole load, however steadily its bytes come: a server that sends a
+  // byte now and then never stalls, yet the game would take hours. The
+  // page's 170 KB take well under a minute even at GPRS speed.
+  var DeadlineMs = 300000;
+  // The load test shortens it; the page itself never sets this.
+  if (window.QuorvaneLoadDeadlineMs > 0) DeadlineMs = window.QuorvaneLoadDeadlineMs;
   var state = 'loading';  // then 'ready' once the table is up, or 'failed'
   var stall = 0;
+  var deadline = setTimeout(function () { notLoaded('the server is sending the game too slowly'); }, DeadlineMs);
 
   function fail(sentence) {
     if (state === 'failed') return;
     state = 'failed';
     clearTimeout(stall);
+    clearTimeout(deadline);
     document.getElementById('failed-why').textContent = sentence;
     body.classList.add('failed');
     document.getElementById('retry').focus();
@@ -37,6 +45,13 @@ var Module = (function () {
 
   function lostConnection() {
     return navigator.onLine === false ? 'this device is offline' : 'the connection to the server failed';
+  }
+
+  // A server that answers a path it does not have with a page of its own
+  // (an index for every path) sends that in place of the game's files.
+  var SentPage = 'the server sent a web page in place of the game';
+  function isPage(response) {
+    return /^text\/html\b/i.test(response.headers.get('Content-Type') || '');
   }
 
   document.getElementById('retry').addEventListener('click', function () { location.reload(); });
@@ -63,10 +78,21 @@ var Module = (function () {
     }
     // Thrown while the game's script starts (a file cut short fails to
     // parse); what other scripts in the window throw is none of ours.
-    if (!/\/(quorvane|load)\.js$/.test(new URL(e.filename || '', location.href).pathname)) return;
-    notLoaded(e.error instanceof SyntaxError ? 'the game arrived incomplete or damaged'
-      : 'this browser could not start it');
+    var file = new URL(e.filename || '', location.href);
+    if (!/\/(quorvane|load)\.js$/.test(file.pathname)) return;
+    if (e.error instanceof SyntaxError) damaged(file.href);
+    else notLoaded('this browser could not start it');
   }, true);
+
+  // A script that does not parse, or stops short: cut off, or not the
+  // game's at all.
+  function damaged(url) {
+    fetch(url, { method: 'HEAD', cache: 'no-store' }).then(function (r) {
+      notLoaded(isPage(r) ? SentPage : 'the game arrived incomplete or damaged');
+    }, function () {
+      notLoaded('the game arrived incomplete or damaged');
+    });
+  }
 
   // A file cut short where its text still parses runs up to the cut and
   // stops without an error; the runtime sets its run only at its very end.
@@ -74,7 +100,7 @@ var Module = (function () {
     var script = e.target;
     if (state !== 'loading' || !script || script.tagName !== 'SCRIPT') return;
     if (!/\/quorvane\.js$/.test(new URL(script.src, location.href).pathname)) return;
-    if (typeof Module.run !== 'function') notLoaded('the game arrived incomplete or damaged');
+    if (typeof Module.run !== 'function') damaged(script.src);
   }, true);
 
   // The wasm, asked for by index.html's head and compiled from here on, in
@@ -87,10 +113,14 @@ var Module = (function () {
       if (!response.ok) throw { why: byStatus(response.status) };
       progress();
       countChunks(response.clone().body.getReader());
-      return (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
+      // A streaming compile refuses any type but application/wasm; a server
+      // that does not know the type still sends the right bytes.
+      var streams = WebAssembly.compileStreaming
+        && /^application\/wasm\b/i.test(response.headers.get('Content-Type') || '');
+      return (streams ? WebAssembly.compileStreaming(response)
         : response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); }))
         .catch(function (e) {
-          throw { why: e instanceof WebAssembly.CompileError ? 'the game arrived incomplete or damaged'
+          throw { why: e instanceof WebAssembly.CompileError ? (isPage(response) ? SentPage : 'the game arrived incomplete or damaged')
             : e instanceof TypeError ? lostConnection() : 'this browser could not start it' };
         });
     }, function () {
@@ -139,6 +169,7 @@ var Module = (function () {
       if (state !== 'loading') return;
       state = 'ready';
       clearTimeout(stall);
+      clearTimeout(deadline);
       if (document.readyState === 'complete') setTimeout(registerWorker, 0);
       else window.addEventListener('load', registerWorker);
     }],

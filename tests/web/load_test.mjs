@@ -69,17 +69,21 @@ const loadingShown = (page) => page.waitForFunction(() => {
   return el !== null && getComputedStyle(el).display !== 'none' && getComputedStyle(el).visibility === 'visible';
 }, { timeout: 15000, polling: 100 }).catch(() => {});
 
-async function freshPage(phone = false) {
+// deadline: the page's whole-load deadline in ms instead of its own.
+async function freshPage(phone = false, deadline = 0) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   page.on('error', (e) => check(false, `renderer crashed: ${e.message}`));
+  if (deadline) await page.evaluateOnNewDocument((ms) => { window.QuorvaneLoadDeadlineMs = ms; }, deadline);
   await page.setViewport(phone ? { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true }
     : { width: 800, height: 600 });
   return page;
 }
 
 // Each failure in a fresh context of its own, all at once: the hanging
-// ones wait out the page's 20 s without a byte.
+// ones wait out the page's 20 s without a byte. The dripping wasm never
+// stalls, so only the whole load's deadline ends it (shortened here).
+const WebPage = /the server sent a web page in place of the game/;
 const Cases = [
   { name: 'wasm-missing', path: '/quorvane.wasm', fault: 'missing', why: /missing on the server \(error 404\)/ },
   { name: 'wasm-500', path: '/quorvane.wasm', fault: 'error', why: /server failed .*\(error 500\)/ },
@@ -89,11 +93,15 @@ const Cases = [
   { name: 'script-500', path: '/quorvane.js', fault: 'error', why: /server failed .*\(error 500\)/, phone: true },
   { name: 'script-truncated', path: '/quorvane.js', fault: 'truncate', why: /incomplete or damaged/ },
   { name: 'script-hangs', path: '/quorvane.js', fault: 'hang', why: /server stopped answering/ },
+  { name: 'every-path-html', path: '*', fault: 'html', why: WebPage },
+  { name: 'wasm-html', path: '/quorvane.wasm', fault: 'html', why: WebPage },
+  { name: 'script-html', path: '/quorvane.js', fault: 'html', why: WebPage },
+  { name: 'wasm-drips', path: '/quorvane.wasm', fault: 'drip', deadline: 4000, why: /sending the game too slowly/ },
   { name: 'from-disk', file: true, why: /cannot start from a file on disk: serve it with \.\/run\.sh --web/ },
 ];
 
 async function failedLoad(c) {
-  const page = await freshPage(c.phone);
+  const page = await freshPage(c.phone, c.deadline);
   let url = pathToFileURL(join(pageDir, 'index.html')).href;
   let site = null;
   if (!c.file) {
@@ -132,20 +140,21 @@ try {
   // ---- slow and failed loads ---------------------------------------------
 
   const slow = (async () => {
-    // A wasm that takes 8 s: "Loading" meanwhile, then the game as usual.
+    // A wasm held until the page says it is loading, then the game as usual.
     const page = await freshPage();
     const site = await serve(pageDir);
     servers.push(site);
-    site.faults.set('/quorvane.wasm', 8000);
-    const start = Date.now();
+    let release;
+    site.faults.set('/quorvane.wasm', new Promise((ok) => { release = ok; }));
     await page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded' });
     await loadingShown(page);
     const early = await seen(page, 'loading-slow-wasm');
     check(early.loading && !early.failed && !early.painted, `slow wasm: says it is loading: ${JSON.stringify(early)}`);
+    release();
     await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
       && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000, polling: 100 }).catch(() => {});
     const later = await view(page);
-    check(Date.now() - start >= 8000 && later.painted && later.window && !later.loading && !later.failed,
+    check(later.painted && later.window && !later.loading && !later.failed,
       `slow wasm: plays once it arrives: ${JSON.stringify(later)}`);
     await page.keyboard.press('F2');
     const running = await page.evaluate(() => JSON.parse(UTF8ToString(Module._qv_probe())).running);
@@ -160,18 +169,38 @@ try {
     const site = await serve(pageDir);
     servers.push(site);
     site.faults.set('/load.js', 'missing');
-    site.faults.set('/quorvane.js', 3000);
+    let release;
+    site.faults.set('/quorvane.js', new Promise((ok) => { release = ok; }));
     // The late script holds the document's parsing: not waited for here.
     const navigated = page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded', timeout: 60000 }).catch(() => {});
     await loadingShown(page);
     const early = await seen(page, 'loading-no-load-js');
     check(early.loading && !early.painted, `no load.js: says it is loading: ${JSON.stringify(early)}`);
+    release();
     await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0,
       { timeout: 30000, polling: 100 }).catch(() => {});
     await navigated;
     const later = await view(page);
     check(later.painted && later.window && !later.loading, `no load.js: plays, the word gone: ${JSON.stringify(later)}`);
   })().catch((e) => check(false, `no load.js: ${e.stack}`));
+
+  // A wasm that a server sends with another type than application/wasm
+  // (one that does not know the type) compiles from its bytes and plays.
+  const untyped = (async () => {
+    const page = await freshPage();
+    const site = await serve(pageDir);
+    servers.push(site);
+    site.faults.set('/quorvane.wasm', 'untyped');
+    await page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => document.body.classList.contains('failed')
+      || (performance.getEntriesByName('quorvane-first-paint').length > 0
+        && document.querySelectorAll('#menubar .item').length > 0), { timeout: 30000, polling: 100 }).catch(() => {});
+    const v = await seen(page, 'wasm-untyped');
+    check(v.painted && v.window && !v.loading && !v.failed, `untyped wasm: plays: ${JSON.stringify(v)}`);
+    await page.keyboard.press('F2');
+    const running = await page.evaluate(() => JSON.parse(UTF8ToString(Module._qv_probe())).running);
+    check(running === 1, 'untyped wasm: F2 deals');
+  })().catch((e) => check(false, `untyped wasm: ${e.stack}`));
 
   // A case that throws is one failed check, named, and the others go on.
   const failed = await Promise.all(Cases.map((c) => failedLoad(c).catch((e) => {
@@ -180,6 +209,7 @@ try {
   })));
   await slow.catch((e) => check(false, `slow wasm: ${e.stack}`));
   await noLoader;
+  await untyped;
 
   // Try again loads afresh: with the file back, the game plays.
   const retry = failed[0];

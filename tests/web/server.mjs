@@ -1,11 +1,15 @@
 // A static server for the page on 127.0.0.1, for the browser tests and the
-// benchmark: it serves one folder and remembers every path asked of it. A
-// path set in faults fails as asked: 'missing' (404), 'error' (500),
+// benchmark: it serves one folder, never a file whose real path lies
+// outside it, and remembers every path asked of it. A path set in faults
+// (or '*' for every path) fails as asked: 'missing' (404), 'error' (500),
 // 'truncate' (the first half of the file, as if that were all of it),
-// 'hang' (never answers) or a number (answers after that many ms).
+// 'hang' (never answers), 'html' (the folder's index.html in its place, as
+// a server that answers every path with its page), 'untyped' (the right
+// bytes as application/octet-stream), 'drip' (one byte a second) or a
+// promise (answers once the test resolves it).
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { extname, join, normalize } from 'node:path';
+import { readFile, realpath } from 'node:fs/promises';
+import { extname, join, normalize, sep } from 'node:path';
 
 const Types = {
   '.html': 'text/html; charset=utf-8',
@@ -15,30 +19,55 @@ const Types = {
   '.png': 'image/png',
 };
 
-export async function serve(root) {
+// The file a path names, or null when there is none inside root.
+async function inside(root, path) {
+  try {
+    const real = await realpath(join(root, path.endsWith('/') ? path + 'index.html' : path));
+    return real.startsWith(root + sep) ? real : null;
+  } catch {
+    return null;
+  }
+}
+
+const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+export async function serve(folder) {
+  const root = await realpath(folder);
   const requests = [];
   const faults = new Map();
   const server = createServer(async (req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    let path;
+    try {
+      path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    } catch {
+      res.writeHead(400);
+      return res.end();
+    }
     requests.push(path);
-    const fault = faults.get(path);
+    const fault = faults.get(path) ?? faults.get('*');
     if (fault === 'hang') return;
-    if (typeof fault === 'number') await new Promise((ok) => setTimeout(ok, fault));
+    if (fault instanceof Promise) await fault;
     if (fault === 'missing' || fault === 'error') {
       res.writeHead(fault === 'missing' ? 404 : 500);
       return res.end();
     }
-    const file = join(root, path.endsWith('/') ? path + 'index.html' : path);
-    try {
-      let body = await readFile(file);
-      if (fault === 'truncate') body = body.subarray(0, body.length >> 1);
-      res.writeHead(200, { 'Content-Type': Types[extname(file)] || 'application/octet-stream',
-                           'Cache-Control': 'no-store' });
-      res.end(body);
-    } catch {
+    const file = await inside(root, fault === 'html' ? '/index.html' : path);
+    if (!file) {
       res.writeHead(404);
-      res.end();
+      return res.end();
     }
+    let body = await readFile(file);
+    if (fault === 'truncate') body = body.subarray(0, body.length >> 1);
+    const type = fault === 'untyped' ? 'application/octet-stream' : Types[extname(file)] || 'application/octet-stream';
+    res.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length, 'Cache-Control': 'no-store' });
+    if (fault !== 'drip') return res.end(body);
+    let gone = false;
+    res.on('close', () => { gone = true; });
+    for (let i = 0; i < body.length && !gone; i++) {
+      res.write(body.subarray(i, i + 1));
+      await pause(1000);
+    }
+    res.end();
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   return { url: `http://127.0.0.1:${server.address().port}`, requests, faults, server,
