@@ -17,16 +17,33 @@ while [ $# -gt 0 ]; do
     *) usage ;;
   esac
 done
-[[ $port =~ ^[0-9]+$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] ||
+# Checked before anything is installed or built, each in one line.
+[ -n "$host" ] || { echo "--host needs an address, such as 127.0.0.1 or 0.0.0.0" >&2; exit 2; }
+[[ $port =~ ^[0-9]{1,5}$ ]] && ((10#$port >= 1 && 10#$port <= 65535)) ||
   { echo "--port needs a number from 1 to 65535, not \"$port\"" >&2; exit 2; }
+port=$((10#$port))
+# The page is built in build/web: the nearest part of that path which exists
+# must be writable.
+dir=build/web
+while [ ! -e "$dir" ]; do dir=$(dirname "$dir"); done
+[ -w "$dir" ] ||
+  { echo "./run.sh --web builds the page in $PWD/build/web, but $(realpath "$dir") cannot be written by this user: run it from a copy of Quorvane you can write to" >&2; exit 1; }
 scripts/deps.sh web
 
-# Before the build, so that a port in use is said at once and plainly.
-python3 - "$host" "$port" <<'PY' || exit 1
+# Before the build, so that a port in use is said at once and plainly. The
+# address as the system reads it (0 is 0.0.0.0, ::0 is ::), checked by
+# binding to it without listening.
+host=$(python3 - "$host" "$port" <<'PY'
 import errno, socket, sys
 host, port = sys.argv[1], int(sys.argv[2])
 try:
-    socket.create_server((host, port), family=socket.AF_INET6 if ":" in host else socket.AF_INET).close()
+    host = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM, flags=socket.AI_NUMERICHOST)[0][4][0]
+except socket.gaierror:
+    pass  # a name, such as localhost
+try:
+    with socket.socket(socket.AF_INET6 if ":" in host else socket.AF_INET) as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # as the server will
+        s.bind((host, port))
 except OSError as e:
     if e.errno is not None and e.errno < 0:  # the resolver's: no such name
         sys.exit(f"{host} is not an address this machine knows: give --host an IP address such as 0.0.0.0")
@@ -37,7 +54,9 @@ except OSError as e:
     if e.errno == errno.EADDRNOTAVAIL:
         sys.exit(f"{host} is not an address of this machine: see ip addr, or use --host 0.0.0.0")
     sys.exit(f"Cannot serve on {host} port {port}: {e.strerror}")
+print(host)
 PY
+) || exit 1
 
 scripts/web_build.sh
 # The address to open on this machine.
@@ -60,4 +79,6 @@ case $host in
     fi
     echo "  Over plain HTTP from another device the page plays, but installs and plays offline only from localhost or HTTPS." ;;
 esac
-exec python3 -m http.server --bind "$host" --directory build/web/page "$port"
+# Our own server: it serves nothing outside the page's folder, whatever a
+# symlink there points at.
+exec python3 scripts/serve_page.py --bind "$host" --port "$port" build/web/page

@@ -9,7 +9,7 @@ import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { serve } from './server.mjs';
+import { serve, servePage } from './server.mjs';
 import { finish, openBrowser, tally, watchProblems } from './harness.mjs';
 
 const [pageArg, shotDir = join(tmpdir(), 'quorvane-load-shots')] = process.argv.slice(2);
@@ -291,6 +291,31 @@ try {
   check([...files].every((f) => f === '/' || f === '/worker.js' || PageFiles.includes(f.slice(1))),
     `requests beyond the page's files: ${[...files]}`);
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);
+
+  // ---- served as ./run.sh --web serves it ----------------------------------
+
+  // scripts/serve_page.py gives the page all it needs: the game plays, the
+  // worker (which must come as JavaScript) takes the page over, and the
+  // page can be installed.
+  const own = await servePage(pageDir);
+  servers.push(own);
+  const served = await browser.newPage();
+  await served.setViewport({ width: 800, height: 600 });
+  const servedProblems = [];
+  watchProblems(served, servedProblems);
+  await served.goto(`${own.url}/`, { waitUntil: 'load' });
+  await served.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
+    && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000, polling: 100 }).catch(() => {});
+  await served.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000, polling: 100 })
+    .catch(() => {});
+  await served.keyboard.press('F2');
+  const ownView = await served.evaluate(() => ({
+    running: typeof Module === 'object' && Module._qv_probe ? JSON.parse(UTF8ToString(Module._qv_probe())).running : null,
+    worker: navigator.serviceWorker.controller !== null, failed: document.body.classList.contains('failed') }));
+  check(ownView.running === 1 && ownView.worker && !ownView.failed, `served by serve_page.py: ${JSON.stringify(ownView)}`);
+  const ownErrors = (await (await served.createCDPSession()).send('Page.getInstallabilityErrors')).installabilityErrors;
+  check(ownErrors.length === 0, `served by serve_page.py, installability errors: ${JSON.stringify(ownErrors)}`);
+  check(servedProblems.length === 0, `served by serve_page.py, console errors: ${servedProblems.join('; ')}`);
 } finally {
   await close();
   for (const s of servers) await s.close();

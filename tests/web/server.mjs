@@ -7,9 +7,12 @@
 // a server that answers every path with its page), 'untyped' (the right
 // bytes as application/octet-stream), 'drip' (one byte a second) or a
 // promise (answers once the test resolves it).
-import { createServer } from 'node:http';
+import { spawn } from 'node:child_process';
+import { createServer, request } from 'node:http';
+import { createServer as createNetServer } from 'node:net';
 import { readFile, realpath } from 'node:fs/promises';
-import { extname, join, normalize, sep } from 'node:path';
+import { dirname, extname, join, normalize, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const Types = {
   '.html': 'text/html; charset=utf-8',
@@ -72,4 +75,31 @@ export async function serve(folder) {
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   return { url: `http://127.0.0.1:${server.address().port}`, requests, faults, server,
            close: () => { server.closeAllConnections(); return new Promise((ok) => server.close(ok)); } };
+}
+
+// The folder served by scripts/serve_page.py on 127.0.0.1, as ./run.sh --web
+// serves the page, once it answers (for at most 30 s).
+export async function servePage(folder) {
+  const port = await new Promise((ok) => {
+    const s = createNetServer().listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => ok(port)); });
+  });
+  const script = join(dirname(fileURLToPath(import.meta.url)), '../../scripts/serve_page.py');
+  const child = spawn('python3', [script, '--bind', '127.0.0.1', '--port', String(port), folder],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+  let log = '';
+  child.stderr.on('data', (d) => { log += d; });
+  const answers = () => new Promise((ok) => {
+    request({ host: '127.0.0.1', port, method: 'HEAD' }, (r) => { r.resume(); ok(true); })
+      .on('error', () => ok(false)).end();
+  });
+  const until = Date.now() + 30000;
+  while (!(await answers())) {
+    if (child.exitCode !== null || Date.now() > until) {
+      child.kill();
+      throw new Error(`serve_page.py did not answer on port ${port}: ${log}`);
+    }
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+  return { url: `http://127.0.0.1:${port}`, port, log: () => log,
+           close: () => new Promise((ok) => { child.once('exit', ok); child.kill(); }) };
 }
