@@ -52,8 +52,8 @@ def file_for(root, url_path):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = ""
-    server_version = "Quorvane"
-    sys_version = ""
+    def version_string(self):
+        return "Quorvane"
     protocol_version = "HTTP/1.1"
 
     def do_GET(self):

@@ -17,6 +17,9 @@ const pageDir = resolve(pageArg);
 const here = dirname(fileURLToPath(import.meta.url));
 
 const { check, failures } = tally();
+// How long a state the test waits for may take to come: the test command
+// runs beside other work, where a navigation alone has taken half a minute.
+const Patience = 90000;
 const PageFiles = ['index.html', 'load.js', 'quorvane.js', 'quorvane.wasm', 'manifest.json', 'icon-192.png', 'icon-512.png'];
 
 // A copy of the page, so that a new build can be made of it here.
@@ -31,6 +34,7 @@ const servers = [];
 const view = (page) => page.evaluate(() => {
   const shown = (id) => {
     const el = document.getElementById(id);
+    if (!el) return false;  // not parsed yet
     const s = getComputedStyle(el);
     const r = el.getBoundingClientRect();
     return s.display !== 'none' && s.visibility === 'visible' && r.width > 0 && r.height > 0
@@ -60,20 +64,21 @@ async function seen(page, name) {
   return state;
 }
 
-// Until the page says it is loading, for at most 15 s: on a busy machine
-// the navigation itself may take seconds before the page's half-second
-// wait begins, and the page gives up on a silent server only after 20 s.
-// Polled on a timer: a page in the background runs no animation frames.
+// Until the page says it is loading: on a busy machine the navigation
+// itself may take many seconds before the page's half-second wait begins.
+// Polled on a timer (a page in the background runs no animation frames),
+// often enough to catch the word before a silent server's 20 s are out.
 const loadingShown = (page) => page.waitForFunction(() => {
   const el = document.getElementById('loading');
   return el !== null && getComputedStyle(el).display !== 'none' && getComputedStyle(el).visibility === 'visible';
-}, { timeout: 15000, polling: 100 }).catch(() => {});
+}, { timeout: Patience, polling: 100 }).catch(() => {});
 
 // deadline: the page's whole-load deadline in ms instead of its own.
 async function freshPage(phone = false, deadline = 0) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   page.on('error', (e) => check(false, `renderer crashed: ${e.message}`));
+  page.setDefaultTimeout(Patience);
   if (deadline) await page.evaluateOnNewDocument((ms) => { window.QuorvaneLoadDeadlineMs = ms; }, deadline);
   await page.setViewport(phone ? { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true }
     : { width: 800, height: 600 });
@@ -111,14 +116,14 @@ async function failedLoad(c) {
     url = `${site.url}/`;
   }
   // A script that never comes holds the document's parsing for good.
-  const loading = page.goto(url, { waitUntil: 'domcontentloaded', timeout: 60000 }).catch(() => {});
+  const loading = page.goto(url, { waitUntil: 'domcontentloaded' }).catch(() => {});
   if (c.fault !== 'hang') await loading;
   if (c.fault === 'hang') {
     await loadingShown(page);
     const meanwhile = await seen(page, `loading-${c.name}`);
     check(meanwhile.loading && !meanwhile.failed, `${c.name}: says it is loading while it waits: ${JSON.stringify(meanwhile)}`);
   }
-  await page.waitForFunction(() => document.body.classList.contains('failed'), { timeout: 40000, polling: 100 })
+  await page.waitForFunction(() => document.body.classList.contains('failed'), { timeout: Patience, polling: 100 })
     .catch(() => {});
   const v = await seen(page, `failed-${c.name}`);
   check(v.failed && c.why.test(v.why), `${c.name}: says why: ${JSON.stringify(v.why)}`);
@@ -149,17 +154,17 @@ try {
     await page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded' });
     await loadingShown(page);
     const early = await seen(page, 'loading-slow-wasm');
-    check(early.loading && !early.failed && !early.painted, `slow wasm: says it is loading: ${JSON.stringify(early)}`);
     release();
+    check(early.loading && !early.failed && !early.painted, `slow wasm: says it is loading: ${JSON.stringify(early)}`);
     await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
-      && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000, polling: 100 }).catch(() => {});
+      && document.querySelectorAll('#menubar .item').length > 0, { timeout: Patience, polling: 100 }).catch(() => {});
     const later = await view(page);
     check(later.painted && later.window && !later.loading && !later.failed,
       `slow wasm: plays once it arrives: ${JSON.stringify(later)}`);
     await page.keyboard.press('F2');
     const running = await page.evaluate(() => JSON.parse(UTF8ToString(Module._qv_probe())).running);
     check(running === 1, 'slow wasm: F2 deals');
-  })();
+  })().catch((e) => check(false, `slow wasm: ${e.stack}`));
 
   // Without load.js the page says it is loading, nothing can say why a
   // load failed, and the game starts all the same: the word goes once the
@@ -172,13 +177,13 @@ try {
     let release;
     site.faults.set('/quorvane.js', new Promise((ok) => { release = ok; }));
     // The late script holds the document's parsing: not waited for here.
-    const navigated = page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded', timeout: 60000 }).catch(() => {});
+    const navigated = page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded' }).catch(() => {});
     await loadingShown(page);
     const early = await seen(page, 'loading-no-load-js');
     check(early.loading && !early.painted, `no load.js: says it is loading: ${JSON.stringify(early)}`);
     release();
     await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0,
-      { timeout: 30000, polling: 100 }).catch(() => {});
+      { timeout: Patience, polling: 100 }).catch(() => {});
     await navigated;
     const later = await view(page);
     check(later.painted && later.window && !later.loading, `no load.js: plays, the word gone: ${JSON.stringify(later)}`);
@@ -194,7 +199,7 @@ try {
     await page.goto(`${site.url}/`, { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => document.body.classList.contains('failed')
       || (performance.getEntriesByName('quorvane-first-paint').length > 0
-        && document.querySelectorAll('#menubar .item').length > 0), { timeout: 30000, polling: 100 }).catch(() => {});
+        && document.querySelectorAll('#menubar .item').length > 0), { timeout: Patience, polling: 100 }).catch(() => {});
     const v = await seen(page, 'wasm-untyped');
     check(v.painted && v.window && !v.loading && !v.failed, `untyped wasm: plays: ${JSON.stringify(v)}`);
     await page.keyboard.press('F2');
@@ -207,19 +212,21 @@ try {
     check(false, `${c.name}: ${e.stack}`);
     return null;
   })));
-  await slow.catch((e) => check(false, `slow wasm: ${e.stack}`));
+  await slow;
   await noLoader;
   await untyped;
 
-  // Try again loads afresh: with the file back, the game plays.
-  const retry = failed[0];
-  if (retry) {
+  // Try again loads afresh: with the files back, the game plays. The button
+  // is load.js's, or the head's when load.js itself did not run.
+  for (const name of ['wasm-missing', 'every-path-html']) {
+    const retry = failed[Cases.findIndex((c) => c.name === name)];
+    if (!retry) continue;
     retry.site.faults.clear();
     await retry.page.click('#retry');
     await retry.page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0,
-      { timeout: 30000, polling: 100 }).catch(() => {});
+      { timeout: Patience, polling: 100 }).catch(() => {});
     const back = await view(retry.page);
-    check(back.painted && back.window && !back.failed, `Try again loads the game: ${JSON.stringify(back)}`);
+    check(back.painted && back.window && !back.failed, `${name}: Try again loads the game: ${JSON.stringify(back)}`);
   }
 
   // ---- installed and offline ---------------------------------------------
@@ -228,14 +235,15 @@ try {
   const site = await serve(siteDir);
   servers.push(site);
   const page = await browser.newPage();
+  page.setDefaultTimeout(Patience);
   await page.setViewport({ width: 800, height: 600 });
   const problems = [];
   watchProblems(page, problems);
   const loaded = () => page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
-    && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000, polling: 100 });
+    && document.querySelectorAll('#menubar .item').length > 0, { timeout: Patience, polling: 100 });
   await page.goto(`${site.url}/`, { waitUntil: 'load' });
   await loaded();
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000, polling: 100 }).catch(() => {});
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: Patience, polling: 100 }).catch(() => {});
   const cdp = await page.createCDPSession();
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   check(installabilityErrors.length === 0, `installability errors: ${JSON.stringify(installabilityErrors)}`);
@@ -275,7 +283,7 @@ try {
   check(newCache !== oldCache, 'a changed file changes the cache name');
   await page.reload({ waitUntil: 'load' });
   await loaded();
-  await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), { timeout: 30000, polling: 100 },
+  await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), { timeout: Patience, polling: 100 },
     newCache).catch(() => {});
   const second = await stored();
   check(JSON.stringify(second) === JSON.stringify({ [newCache]: [...PageFiles].sort() }),
@@ -300,13 +308,14 @@ try {
   const own = await servePage(pageDir);
   servers.push(own);
   const served = await browser.newPage();
+  served.setDefaultTimeout(Patience);
   await served.setViewport({ width: 800, height: 600 });
   const servedProblems = [];
   watchProblems(served, servedProblems);
   await served.goto(`${own.url}/`, { waitUntil: 'load' });
   await served.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
-    && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000, polling: 100 }).catch(() => {});
-  await served.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000, polling: 100 })
+    && document.querySelectorAll('#menubar .item').length > 0, { timeout: Patience, polling: 100 }).catch(() => {});
+  await served.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: Patience, polling: 100 })
     .catch(() => {});
   await served.keyboard.press('F2');
   const ownView = await served.evaluate(() => ({
