@@ -27,8 +27,8 @@ TScaleFactors HeldScaleFactors(const char* global, const char* screens);
 // own factor is past the range it is refused (using 1: QT_SCALE_FACTOR is set
 // to cancel it); when only its product with QT_SCALE_FACTOR is, that factor is
 // refused as above. Qt is then started again with Global as QT_SCALE_FACTOR.
-// Not QT_SCREEN_SCALE_FACTORS=name=1: Qt 6.4 passes over a screen factor of
-// exactly 1 unless some other screen's differs from 1. The global factor also
+// Not QT_SCREEN_SCALE_FACTORS=name=1: Qt 6.4 passes over screen factors of
+// exactly 1 unless one of another value is also given. The global factor also
 // reaches a scale the platform applies itself (a Wayland output's); it cancels
 // the largest screen's factor, which X11's DPI gives every screen alike.
 struct TScreenScales {
