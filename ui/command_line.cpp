@@ -1,18 +1,16 @@
 #include "ui/command_line.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 namespace {
 
 // The options Qt takes out of the command line itself, with or without a
 // value, as QGuiApplication, QApplication and the X11 plugin read them. Qt
-// accepts each with one dash or two, and a value after '=' for some; all of
-// them are let through that way.
+// accepts each with one dash or two. It reads a value after '=' for only a few
+// (-style=, -stylesheet=, -qmljsdebugger=) and passes over the rest unread, so
+// every value joined that way is handed to Qt as the next argument instead.
 constexpr const char* QtWithValue[] = {
     "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
     "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
@@ -42,8 +40,10 @@ const std::vector<TOption>& Options() {
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv) {
   TCommandLine result;
+  if (argc > 0) result.QtArguments.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    result.QtArguments.emplace_back(arg);
     const auto own = std::find_if(Options().begin(), Options().end(), [arg](const TOption& o) {
       return arg == o.Name || (o.Short && arg == o.Short);
     });
@@ -58,9 +58,14 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (arg.size() > 1 && arg[0] == '-') {
       const std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
       const size_t equals = name.find('=');
-      if (equals != std::string_view::npos && Among(name.substr(0, equals), QtWithValue)) continue;
+      if (equals != std::string_view::npos && Among(name.substr(0, equals), QtWithValue)) {
+        result.QtArguments.back() = arg.substr(0, arg.size() - name.size() + equals);
+        result.QtArguments.emplace_back(name.substr(equals + 1));
+        continue;
+      }
       if (Among(name, QtWithValue)) {
-        ++i;  // its value, whatever it looks like
+        // Its value, whatever it looks like.
+        if (++i < argc) result.QtArguments.emplace_back(argv[i]);
         continue;
       }
       if (Among(name, QtFlags)) continue;
@@ -132,60 +137,4 @@ std::string NoDisplayLine(const std::vector<std::string>& qtMessages) {
   }
   if (detail.empty()) detail = "no display could be opened";
   return "quorvane: " + detail + std::string(needs);
-}
-
-namespace {
-
-// A number as Qt reads one from its environment, spaces around it allowed;
-// nullopt for anything else.
-std::optional<double> Number(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  if (end == begin) return std::nullopt;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0') return std::nullopt;
-  return value;
-}
-
-bool Honoured(std::optional<double> factor, double times = 1) {
-  return factor && std::isfinite(*factor) && *factor >= 1 && *factor * times <= MaxScale;
-}
-
-std::string Refusal(const std::string& what) {
-  return "quorvane: " + what + " refused: the table is shown at scale factors from 1 to " +
-         std::to_string(static_cast<int>(MaxScale)) + "; using 1";
-}
-
-}  // namespace
-
-TScaleFactors HeldScaleFactors(const char* global, const char* screens) {
-  TScaleFactors held;
-  // Each screen's entry is "factor", by position, or "name=factor"; a refused
-  // one keeps its place in the list.
-  const std::string list = screens ? screens : "";
-  double largest = 1;
-  for (size_t start = 0; start <= list.size();) {
-    const size_t end = std::min(list.find(';', start), list.size());
-    std::string entry = list.substr(start, end - start);
-    const size_t equals = entry.find('=');
-    const std::optional<double> factor =
-        Number(equals == std::string::npos ? entry : entry.substr(equals + 1));
-    if (!entry.empty() && !Honoured(factor)) {
-      held.Refusals.push_back(Refusal("QT_SCREEN_SCALE_FACTORS entry '" + entry + "'"));
-      entry = equals == std::string::npos ? "1" : entry.substr(0, equals + 1) + "1";
-    } else if (factor) {
-      largest = std::max(largest, *factor);
-    }
-    held.Screens += (start ? ";" : "") + entry;
-    start = end + 1;
-  }
-  held.Global = global ? global : "";
-  if (!held.Global.empty() && !Honoured(Number(held.Global), largest)) {
-    held.Refusals.push_back(Refusal("QT_SCALE_FACTOR=" + held.Global));
-    // Not `= "1"`: GCC 12 at -O2 takes that assignment for an overlapping
-    // copy (its -Wrestrict false alarm), and warnings stop the build.
-    held.Global = std::string("1");
-  }
-  return held;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 // What the desktop program is asked on its command line. Qt's own options
-// (-platform, -display, -style and the rest) are left in place for Qt.
+// (-platform, -display, -style and the rest) are left for Qt, in QtArguments.
 struct TCommandLine {
   enum class TAction {
     Play,     // start the game
@@ -15,6 +15,10 @@ struct TCommandLine {
   TAction Action = TAction::Play;
   std::string Error;
   bool ColourMarks = false;  // a shape on every face that tells its colour
+  // The arguments to give QApplication: the command line as typed, but for a
+  // value joined to a Qt option by '=' (-platform=xcb, --display=:1), which
+  // is given as the next argument, the one form Qt reads for them all.
+  std::vector<std::string> QtArguments;
 };
 
 // One of the game's own options: its names as typed (a short one may be
@@ -38,17 +42,3 @@ std::string VersionLine();
 // The one line printed when Qt could not open any display, built from the
 // messages Qt gave while it tried (its fatal one last).
 std::string NoDisplayLine(const std::vector<std::string>& qtMessages);
-
-// The scale factors asked of Qt through its environment (QT_SCALE_FACTOR and
-// QT_SCREEN_SCALE_FACTORS, either may be null), held to those the window can
-// be shown at: from 1 to MaxScale, also multiplied together. Qt draws its own
-// widgets unscaled below 1 while it shrinks the window, and 0, a negative
-// factor, nan or inf leave no window at all. A refused factor becomes 1 and
-// gives a line to print.
-inline constexpr double MaxScale = 10;
-struct TScaleFactors {
-  std::string Global;   // the value to give QT_SCALE_FACTOR
-  std::string Screens;  // the value to give QT_SCREEN_SCALE_FACTORS
-  std::vector<std::string> Refusals;
-};
-TScaleFactors HeldScaleFactors(const char* global, const char* screens);

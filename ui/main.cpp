@@ -2,9 +2,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "resources/pictures.h"
 #include "ui/command_line.h"
 #include "ui/mainwin.h"
+#include "ui/scale_factors.h"
 
 namespace {
 
@@ -62,6 +65,38 @@ void ReleaseMessages() {
   Held.clear();
 }
 
+// QApplication takes its own options out of the array it is given, and keeps
+// the count it is given for as long as it lives: each one gets an array of its
+// own, which outlives it.
+struct TQtArguments {
+  explicit TQtArguments(const std::vector<std::string>& arguments) : Texts(arguments) {
+    for (std::string& text : Texts) Pointers.push_back(text.data());
+    Pointers.push_back(nullptr);
+    Count = static_cast<int>(Texts.size());
+  }
+  std::vector<std::string> Texts;
+  std::vector<char*> Pointers;
+  int Count = 0;
+};
+
+std::unique_ptr<QApplication> OpenApplication(TQtArguments& arguments) {
+  QtHandler = qInstallMessageHandler(HoldMessage);
+  auto app = std::make_unique<QApplication>(arguments.Count, arguments.Pointers.data());
+  ReleaseMessages();
+  return app;
+}
+
+TScreenScales MeasuredScreens() {
+  TScreenScales screens;
+  for (const QScreen* screen : QGuiApplication::screens())
+    screens.Ratios.push_back(screen->devicePixelRatio());
+  screens.Global = qEnvironmentVariable("QT_SCALE_FACTOR").toStdString();
+  screens.DpiSource =
+      ScreenDpiSource(std::getenv("QT_USE_PHYSICAL_DPI"), std::getenv("QT_FONT_DPI"),
+                      QGuiApplication::platformName().toStdString());
+  return screens;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,9 +135,18 @@ int main(int argc, char** argv) {
     if (screenScales) qputenv("QT_SCREEN_SCALE_FACTORS", scale.Screens.c_str());
   }
 
-  QtHandler = qInstallMessageHandler(HoldMessage);
-  QApplication app(argc, argv);
-  ReleaseMessages();
+  auto arguments = std::make_unique<TQtArguments>(command.QtArguments);
+  std::unique_ptr<QApplication> app = OpenApplication(*arguments);
+  // Only now, with the display open, is each screen's own factor known. No
+  // window exists yet: a refused one costs a second start of Qt, nothing else.
+  const THeldScreens screens = HeldScreenScales(MeasuredScreens());
+  if (screens.Global) {
+    for (const std::string& line : screens.Refusals) std::fprintf(stderr, "%s\n", line.c_str());
+    app.reset();
+    qputenv("QT_SCALE_FACTOR", screens.Global->c_str());
+    arguments = std::make_unique<TQtArguments>(command.QtArguments);
+    app = OpenApplication(*arguments);
+  }
   QApplication::setApplicationName("Quorvane for Windows");
   // Wayland compositors and docks find the icon and name by this id.
   QGuiApplication::setDesktopFileName("io.github.quorvane.Quorvane");
@@ -112,5 +156,5 @@ int main(int argc, char** argv) {
   // fonts, which would delay the window's first appearance.
   TMainwin Mainwin(std::nullopt, pictures.get());
   Mainwin.show();
-  return app.exec();
+  return app->exec();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,16 @@ TEST(CommandLine, AnswersItsOwnOptionsAndLetsQtsThrough) {
       {{"--platform", "xcb", "-display", ":1"}, TAction::Play},
       {{"-style=fusion", "-reverse", "-qwindowtitle", "--bogus"}, TAction::Play},
       {{"-sync", "-nograb", "-name", "x", "-geometry", "612x432+0+0"}, TAction::Play},
+      {{"-platform=offscreen", "--display=:73", "-qwindowtitle=HELLO"}, TAction::Play},
+      {{"--platformtheme=gtk3", "-qwindowicon=a.png", "-session=s1", "-plugin=evdevtouch"},
+       TAction::Play},
+      {{"-visual=33", "-icon=a.png", "-title=T", "-qmljsdebugger=port:1"}, TAction::Play},
       {{"--bogus"}, TAction::Refuse},
       {{"-x"}, TAction::Refuse},
       {{"--help=yes"}, TAction::Refuse},
       {{"-reverse=1"}, TAction::Refuse},
+      {{"-platforms=xcb"}, TAction::Refuse},
+      {{"--=xcb"}, TAction::Refuse},
       {{"--help", "--bogus"}, TAction::Refuse},
       {{"game"}, TAction::Refuse},
       {{"-"}, TAction::Refuse},
@@ -65,16 +73,81 @@ TEST(CommandLine, NamesWhatItRefuses) {
             "quorvane: unexpected argument 'cards.txt' (quorvane --help lists the options)");
 }
 
-TEST(CommandLine, UsageListsEveryOptionAndTheManual) {
-  const std::string usage = Usage();
-  for (const TOption& o : Options()) {
-    const size_t at = usage.find(std::string(o.Name) + " ");
-    ASSERT_NE(at, std::string::npos) << o.Name;
-    EXPECT_NE(usage.find(o.Help, at), std::string::npos) << o.Name;
+// A value joined to a Qt option by '=' reaches Qt as the next argument, the
+// form Qt reads for every one of them; everything else is handed on as typed.
+TEST(CommandLine, GivesQtItsOptionsInTheFormItReads) {
+  using TArgs = std::vector<std::string>;
+  const struct {
+    std::vector<const char*> Args;
+    TArgs Want;
+  } cases[] = {
+      {{}, {}},
+      {{"-platform", "offscreen", "--colour-marks"}, {"-platform", "offscreen", "--colour-marks"}},
+      {{"-platform=offscreen"}, {"-platform", "offscreen"}},
+      {{"--display=:73"}, {"--display", ":73"}},
+      {{"-qwindowtitle=HELLO"}, {"-qwindowtitle", "HELLO"}},
+      {{"-qwindowgeometry=300x200+5+5", "-reverse"},
+       {"-qwindowgeometry", "300x200+5+5", "-reverse"}},
+      {{"-style=fusion", "--stylesheet=a.qss"}, {"-style", "fusion", "--stylesheet", "a.qss"}},
+      // Only the first '=' parts the value from the name.
+      {{"-qwindowtitle=a=b"}, {"-qwindowtitle", "a=b"}},
+      {{"-name="}, {"-name", ""}},
+      // A value that looks like an option, or one joined by '=', is a value.
+      {{"-title", "-platform=x"}, {"-title", "-platform=x"}},
+      // The last option's value may be missing; Qt then passes over it.
+      {{"-display"}, {"-display"}},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const char* a : c.Args) line += std::string(a) + " ";
+    const TCommandLine parsed = Parse(c.Args);
+    EXPECT_EQ(parsed.Action, TAction::Play) << line;
+    TArgs want = c.Want;
+    want.insert(want.begin(), "quorvane");
+    EXPECT_EQ(parsed.QtArguments, want) << line;
   }
-  EXPECT_NE(usage.find("-h, --help"), std::string::npos);
+}
+
+// What the usage promises, taken from its text and asked of the parser: each
+// option it lists is answered, the Qt options it names reach Qt, and it points
+// to the manual.
+TEST(CommandLine, UsageListsWhatTheProgramTakes) {
+  const std::string usage = Usage();
+  // An option's line: "  -h, --help    print...", "      --version    print...".
+  std::vector<std::string> listed;
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start < 2 || start == std::string::npos || line[start] != '-') continue;
+    std::istringstream names(line.substr(start, line.find("  ", start) - start));
+    for (std::string name; std::getline(names >> std::ws, name, ',');) listed.push_back(name);
+  }
+  for (const char* option : {"-h", "--help", "--version", "--colour-marks"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), option), listed.end()) << option;
+  for (const std::string& option : listed) {
+    const TCommandLine parsed = Parse({option.c_str()});
+    EXPECT_NE(parsed.Action, TAction::Refuse) << option;
+    EXPECT_EQ(parsed.QtArguments.size(), 2u) << option;
+  }
+  EXPECT_EQ(Parse({"-h"}).Action, TAction::Help);
+  EXPECT_EQ(Parse({"--version"}).Action, TAction::Version);
+
+  const std::string qt = "Qt's own options (";
+  const size_t at = usage.find(qt);
+  ASSERT_NE(at, std::string::npos);
+  std::vector<std::string> named;
+  for (size_t from = at + qt.size(); usage[from] == '-';) {
+    const size_t end = usage.find_first_of(", ", from);
+    named.push_back(usage.substr(from, end - from));
+    from = usage.find_first_not_of(", ", end);
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"-platform", "-display", "-style"}));
+  for (const std::string& option : named) {
+    const TCommandLine parsed = Parse({option.c_str(), "value", "--colour-marks"});
+    EXPECT_EQ(parsed.Action, TAction::Play) << option;
+    EXPECT_TRUE(parsed.ColourMarks) << option << " took more than its value";
+  }
   EXPECT_NE(usage.find("man 6 quorvane"), std::string::npos);
-  EXPECT_EQ(VersionLine(), std::string("Quorvane ") + QUORVANE_VERSION);
 }
 
 // Qt's own messages, as Qt 6 gives them when it opens no display.
@@ -96,50 +169,6 @@ TEST(CommandLine, NoDisplayLineNamesWhatIsMissing) {
   EXPECT_EQ(NoDisplayLine({"Failed to create wl_display (No such file or directory)", fatal}),
             "quorvane: Failed to create wl_display (No such file or directory)" + needs);
   EXPECT_EQ(NoDisplayLine({}), "quorvane: no display could be opened" + needs);
-}
-
-// Every factor outside 1 to 10 (or whose product with a screen's is) becomes
-// 1 with a line naming it; an entry of the screens' list keeps its place and
-// name; nothing honoured is touched.
-TEST(CommandLine, HoldsScaleFactorsToWhatTheWindowShows) {
-  const struct {
-    const char* Global;
-    const char* Screens;
-    std::string WantGlobal, WantScreens;
-    size_t Refused;
-  } cases[] = {
-      {nullptr, nullptr, "", "", 0},
-      {"1.25", "2", "1.25", "2", 0},
-      {" 3 ", "HDMI-1=1.5;DP-2=2", " 3 ", "HDMI-1=1.5;DP-2=2", 0},
-      {"10", "", "10", "", 0},
-      {"5", "2", "5", "2", 0},
-      {"0.75", nullptr, "1", "", 1},
-      {"0.5", nullptr, "1", "", 1},
-      {"0", nullptr, "1", "", 1},
-      {"-1", nullptr, "1", "", 1},
-      {"nan", nullptr, "1", "", 1},
-      {"inf", nullptr, "1", "", 1},
-      {"1e9", nullptr, "1", "", 1},
-      {"10.5", nullptr, "1", "", 1},
-      {"two", nullptr, "1", "", 1},
-      {"6", "2", "1", "2", 1},
-      {nullptr, "0.5;2;inf", "", "1;2;1", 2},
-      {"4", "DP-1=0;HDMI-1=3", "1", "DP-1=1;HDMI-1=3", 2},
-      {"2", "DP-1=0;HDMI-1=3", "2", "DP-1=1;HDMI-1=3", 1},
-  };
-  for (const auto& c : cases) {
-    const std::string where =
-        std::string(c.Global ? c.Global : "(none)") + " / " + (c.Screens ? c.Screens : "(none)");
-    const TScaleFactors held = HeldScaleFactors(c.Global, c.Screens);
-    EXPECT_EQ(held.Global, c.WantGlobal) << where;
-    EXPECT_EQ(held.Screens, c.WantScreens) << where;
-    EXPECT_EQ(held.Refusals.size(), c.Refused) << where;
-  }
-  EXPECT_EQ(HeldScaleFactors("0.75", "DP-1=-2").Refusals,
-            (std::vector<std::string>{"quorvane: QT_SCREEN_SCALE_FACTORS entry 'DP-1=-2' refused: "
-                                      "the table is shown at scale factors from 1 to 10; using 1",
-                                      "quorvane: QT_SCALE_FACTOR=0.75 refused: the table is shown "
-                                      "at scale factors from 1 to 10; using 1"}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in unusual surroundings under Xvfb: scale factors it
-# cannot show the table at are refused with a line and 1 is used (the whole
-# table shows, and a click on a place lands); a window destroyed by another
+# cannot show the table at, from the environment or the screen's DPI, are
+# refused with a line and 1 is used (the whole table shows, and a click on a
+# place lands); a window destroyed by another
 # client ends the program; a screen that shrinks from under the window has the
 # window centred on it again.
 # With a window manager named, only the window's cases run, under it.
@@ -34,6 +35,21 @@ stop() {
   game_pid=
 }
 card_at() { "$probe" card $((X + $1)) $((Y + HEIGHT - 413 + $2)); }
+# plays_at_1 SHOT: in a window at factor 1, a game starts, the whole table
+# shows and a click lands where it is aimed.
+plays_at_1() {
+  xdotool windowfocus --sync "$win" key F2
+  for _ in $(seq 20); do [ "$(card_at 340 343)" -eq 41 ] && break; sleep 0.2; done
+  # The last computer's stock, at the table's far corner, shows.
+  [ "$(card_at 340 343)" -eq 41 ] || fail "no back at the bottom-right stock"
+  "$probe" shot "$shots/$1.png"
+  # A right click on the stock turns it on.
+  local before
+  before=$(card_at 10 10)
+  xdotool mousemove $((X + 30)) $((Y + HEIGHT - 413 + 40)) click 3
+  for _ in $(seq 20); do [ "$(card_at 10 10)" -ne "$before" ] && break; sleep 0.1; done
+  [ "$(card_at 10 10)" -ne "$before" ] || fail "a click on the stock did not turn it"
+}
 
 scale_cases() {
   for factor in 0.75 0.5 0 -1 nan inf 1e9; do
@@ -43,16 +59,7 @@ scale_cases() {
     grep -qx "quorvane: QT_SCALE_FACTOR=$factor refused: the table is shown at scale factors from 1 to 10; using 1" \
       "$errors" || fail "no refusal line: $(cat "$errors")"
     if [ "$factor" = 0.75 ] || [ "$factor" = 0.5 ]; then
-      xdotool windowfocus --sync "$win" key F2
-      for _ in $(seq 20); do [ "$(card_at 340 343)" -eq 41 ] && break; sleep 0.2; done
-      # The last computer's stock, at the table's far corner, shows.
-      [ "$(card_at 340 343)" -eq 41 ] || fail "no back at the bottom-right stock"
-      "$probe" shot "$shots/scale-$factor.png"
-      # A right click on the stock turns it on.
-      before=$(card_at 10 10)
-      xdotool mousemove $((X + 30)) $((Y + HEIGHT - 413 + 40)) click 3
-      for _ in $(seq 20); do [ "$(card_at 10 10)" -ne "$before" ] && break; sleep 0.1; done
-      [ "$(card_at 10 10)" -ne "$before" ] || fail "a click on the stock did not turn it"
+      plays_at_1 "scale-$factor"
     fi
     stop
   done
@@ -67,6 +74,41 @@ scale_cases() {
   [ "$WIDTH" -eq 1224 ] || fail "window $WIDTH x $HEIGHT"
   ! grep -q refused "$errors" || fail "$(cat "$errors")"
   stop
+
+  # The screen's DPI, from QT_FONT_DPI or the X resources' Xft.dpi, gives the
+  # screen a factor of its own, which Qt multiplies by QT_SCALE_FACTOR. Past
+  # 10 the screen's factor is refused (the window at QT_SCALE_FACTOR alone);
+  # within it, a product past 10 refuses QT_SCALE_FACTOR.
+  dpi_case - 612x432 "QT_FONT_DPI=1920 (scale factor 20)" QT_FONT_DPI=1920
+  plays_at_1 font-dpi-1920
+  stop
+  dpi_case - 1836x1296 "QT_FONT_DPI=1920 (scale factor 20)" QT_FONT_DPI=1920 QT_SCALE_FACTOR=3
+  stop
+  dpi_case 1920 612x432 "Xft.dpi (scale factor 20)"
+  stop
+  dpi_case 192 1224x864 "QT_SCALE_FACTOR=6" QT_SCALE_FACTOR=6
+  stop
+  dpi_case 192 1224x864 -
+  stop
+  xrdb -remove
+}
+# dpi_case XFT_DPI SIZE REFUSED [VAR=value...]: with Xft.dpi set to XFT_DPI
+# (- for none), the game starts with a window of SIZE (612x432 at factor 1)
+# and, unless REFUSED is -, the one line refusing REFUSED.
+dpi_case() {
+  local xft=$1 size=$2 refused=$3
+  shift 3
+  case_name="Xft.dpi $xft $*"
+  if [ "$xft" = - ]; then xrdb -remove; else echo "Xft.dpi: $xft" | xrdb -merge; fi
+  start "$@"
+  [ "${WIDTH}x$HEIGHT" = "$size" ] || fail "window $WIDTH x $HEIGHT, not $size"
+  if [ "$refused" = - ]; then
+    ! grep -q refused "$errors" || fail "$(cat "$errors")"
+  else
+    [ "$(grep -c refused "$errors")" -eq 1 ] &&
+      grep -qx "quorvane: $refused refused: the table is shown at scale factors from 1 to 10; using 1" \
+        "$errors" || fail "not the one refusal line: $(cat "$errors")"
+  fi
 }
 [ "$manager" = none ] && scale_cases
 

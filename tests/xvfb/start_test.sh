@@ -2,7 +2,8 @@
 # How the program starts from a command line: --help, --version and a wrong
 # option answer without a display; with no usable display the program says
 # so in one line and exits with status 1, leaving no core file; under Xvfb,
-# Qt's own options still reach Qt and the game starts.
+# Qt's own options still reach Qt and the game starts, their values given
+# apart or joined by '='.
 # Usage: start_test.sh QUORVANE
 set -u
 game=$1 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,7 +44,10 @@ run 0 -- --help
 run 0 -- -h
 [[ $OUT == "Usage: quorvane"* ]] || fail "-h printed: $OUT"
 run 0 -- --version
-[[ $OUT =~ ^Quorvane\ [0-9]+\.[0-9]+$ ]] || fail "--version printed: $OUT"
+# The version is the one the build is told in CMakeLists.txt.
+version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\) .*/\1/p' "$here/../../CMakeLists.txt")
+[[ $version =~ ^[0-9]+\.[0-9]+ ]] || fail "no version in CMakeLists.txt"
+[ "$OUT" = "Quorvane $version" ] || fail "--version printed '$OUT', not 'Quorvane $version'"
 run 2 -- --no-such-option
 one_line "$ERR" "quorvane: unknown option '--no-such-option'"
 [ -z "$OUT" ] || fail "an unknown option printed on stdout: $OUT"
@@ -62,6 +66,11 @@ run 1 DISPLAY=:$n --
 one_line "$ERR" "cannot connect to the display :$n; $needs"
 run 1 -- -platform xcb -display :$n
 one_line "$ERR" "cannot connect to the display :$n; $needs"
+# A value joined to a Qt option by '=' reaches Qt too.
+run 1 -- -platform=bogus
+one_line "$ERR" "no display platform named \"bogus\" (there are "
+run 1 -- --platform=xcb --display=:$n
+one_line "$ERR" "cannot connect to the display :$n; $needs"
 cd / && rm -rf "$work"
 
 # With a display, Qt's options are Qt's: the window takes its X class name
@@ -73,5 +82,14 @@ game_pid=$!
 win=$(search_window "Quorvane for Windows") || fail "no window with Qt's options given"
 [ -z "$win" ] || xprop -id "$win" WM_CLASS | grep -q '"quorvane-start-test"' ||
   fail "-name did not reach Qt: $(xprop -id "$win" WM_CLASS)"
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null
+# And with their values joined by '=': the window takes its title from
+# -qwindowtitle.
+"$game" -qwindowtitle=HELLO --name=quorvane-joined -display="$DISPLAY" --platform=xcb &
+game_pid=$!
+win=$(search_window HELLO) || fail "no window titled HELLO with -qwindowtitle=HELLO"
+[ -z "$win" ] || xprop -id "$win" WM_CLASS | grep -q '"quorvane-joined"' ||
+  fail "--name=quorvane-joined did not reach Qt: $(xprop -id "$win" WM_CLASS)"
 [ $failed -eq 0 ] && echo "start test passed"
 exit $failed
