@@ -9,6 +9,7 @@
 
 #include "resources/pictures.h"
 #include "web/front_end.h"
+#include "web/json.h"
 
 // Each clock tick that reached the game: nothing here; the test build
 // counts them (test_hooks.cpp).
@@ -20,15 +21,6 @@ std::unique_ptr<TBitmap> TablePicture;  // drawn before the session, which takes
 std::string Text;                       // the last string handed to the page; it copies it at once
 std::vector<uint32_t> IconPixels;
 char KeyName[32];  // the browser's name for the key qv_key is asked about
-
-std::string Quoted(const char* s) {
-  std::string out = "\"";
-  for (; *s; ++s) {
-    if (*s == '"' || *s == '\\') out += '\\';
-    out += *s;
-  }
-  return out + '"';
-}
 
 TButton Button(int b) { return b == 0 ? TButton::Left : b == 2 ? TButton::Right : TButton::Middle; }
 

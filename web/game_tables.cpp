@@ -10,17 +10,9 @@
 #include "display/layout.h"
 #include "session/dialogs.h"
 #include "session/table_description.h"
+#include "web/json.h"
 
 namespace {
-
-std::string Quoted(const char* s) {
-  std::string out = "\"";
-  for (; *s; ++s) {
-    if (*s == '"' || *s == '\\') out += '\\';
-    out += *s;
-  }
-  return out + '"';
-}
 
 std::string Pos(TPos p) { return "[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]"; }
 
