@@ -1,7 +1,8 @@
 // Writes what the page and its tests take from the game's own tables, at
 // build time, so that no number is copied into JavaScript by hand:
-//   game_tables PAGE_JS        the page's part (web/page runs it after state.js):
-//                              the table's description and the Results boxes
+//   game_tables PAGE_JS        the page's part, run first of its scripts: the
+//                              table's size and description, the cursor ring's
+//                              width, the Results boxes
 //   game_tables PAGE_JS PLACES also the places and piles the browser tests aim at
 // Run under node, as icon_pixels is.
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "display/layout.h"
 #include "session/dialogs.h"
+#include "session/front_end.h"
 #include "session/table_description.h"
 #include "web/json.h"
 
@@ -25,12 +27,14 @@ std::string PageJs() {
     lines += std::string(lines.empty() ? "" : ",") + "{\"top\":" + std::to_string(l.Top) +
              ",\"caption\":" + Quoted(l.Caption) + "}";
   return "// Written at build time by web/game_tables.cpp from the game's own tables.\n"
-         "Module.page.game = {\"tableDescription\":" +
-         Quoted(TableDescription) + ",\"results\":{\"boxes\":[" + boxes + "],\"lines\":[" + lines +
-         "],\"width\":" + std::to_string(ResultsBoxWidth) +
+         "Module.page = {game: {\"tableWidth\":" +
+         std::to_string(TableWidth) + ",\"tableHeight\":" + std::to_string(TableHeight) +
+         ",\"cursorRing\":" + std::to_string(CursorRing) +
+         ",\"tableDescription\":" + Quoted(TableDescription) + ",\"results\":{\"boxes\":[" + boxes +
+         "],\"lines\":[" + lines + "],\"width\":" + std::to_string(ResultsBoxWidth) +
          ",\"height\":" + std::to_string(ResultsBoxHeight) +
          ",\"captionLeft\":" + std::to_string(ResultsCaptionLeft) +
-         ",\"valueLeft\":" + std::to_string(ResultsValueLeft) + "}};\n";
+         ",\"valueLeft\":" + std::to_string(ResultsValueLeft) + "}}};\n";
 }
 
 // The human's five places (stock, reserve, rows 1 to 3) and the sixteen

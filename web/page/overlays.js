@@ -17,7 +17,7 @@
   // The cursor is a ring over the canvas, never drawn into it: the canvas
   // stays the table's own pixels. It follows the canvas wherever the page
   // lays it out, in table pixels scaled to the canvas's CSS size.
-  var RingWidth = 3;  // table pixels, as the game's CursorRing
+  var RingWidth = P.game.cursorRing;  // table pixels
   var ring = overlay('div', 'cursor', 'display: none; box-sizing: border-box; pointer-events: none; ' +
     'z-index: 1; border: solid #000; box-shadow: inset 0 0 0 0 #ffe000');
   ring.setAttribute('aria-hidden', 'true');

@@ -3,10 +3,12 @@
 // exports.cpp). It decides nothing about the game. The files of web/page run
 // in turn before the wasm is loaded, each adding its part to Module.page,
 // through which they call one another; start.js, the last, starts the game.
-// This one holds what they share: the state of the page and the table.
-Module.page = (function () {
+// Ahead of them, game_tables.js (written at build time) has made Module.page
+// with what the game's tables say (P.game). This one holds what they share:
+// the state of the page and the table.
+(function (P) {
   'use strict';
-  var W = 612, H = 413;
+  var W = P.game.tableWidth, H = P.game.tableHeight;
   var doc = document;
   var canvas = doc.getElementById('table');
   // Made while the wasm loads; felt rather than a new context's black until
@@ -16,20 +18,18 @@ Module.page = (function () {
   ctx.fillRect(0, 0, W, H);
   var painted = false;
 
-  var P = {
-    W: W,
-    H: H,
-    doc: doc,
-    body: doc.body,
-    frame: doc.getElementById('window'),
-    bar: doc.getElementById('menubar'),
-    canvas: canvas,
-    coarse: matchMedia('(pointer: coarse)'),
-    C: null,         // the game's exports, once the wasm is ready
-    started: false,  // the session is built: the table picture shows before it
-    modal: null,     // the open dialog: while one is, nothing calls into the game
-    ended: false,    // after Exit nothing does
-  };
+  P.W = W;
+  P.H = H;
+  P.doc = doc;
+  P.body = doc.body;
+  P.frame = doc.getElementById('window');
+  P.bar = doc.getElementById('menubar');
+  P.canvas = canvas;
+  P.coarse = matchMedia('(pointer: coarse)');
+  P.C = null;         // the game's exports, once the wasm is ready
+  P.started = false;  // the session is built: the table picture shows before it
+  P.modal = null;     // the open dialog: while one is, nothing calls into the game
+  P.ended = false;    // after Exit nothing does
 
   // Asyncify lets one call into the game be suspended, while a dialog is open;
   // no other call may start then, so every input path and the clock ask first.
@@ -48,6 +48,4 @@ Module.page = (function () {
       P.body.classList.add('loaded');
     }
   };
-
-  return P;
-})();
+})(Module.page);
