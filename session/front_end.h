@@ -56,7 +56,7 @@ class TFrontEnd {
   // A menu item's state changed; a disabled menu disables all its items.
   virtual void MenuItemChanged(TMenuId item, bool enabled, bool checked) = 0;
 
-  // The clock: ClockTick every interval until stopped.
+  // The clock: TSession::CPUMoveTimerTimer every interval until stopped.
   virtual void StartClock(int intervalMs) = 0;
   virtual void StopClock() = 0;
 

@@ -1,6 +1,6 @@
 // The human's hand: picking up a card with the left button, carrying it over
 // the table as a single sprite, dropping it on a pile, and turning the stock
-// with the right button. The keys (keys.cpp) take the same three steps.
+// with the right button or a tap. The keys (keys.cpp) take the same three steps.
 #include "display/layout.h"
 #include "session/session.h"
 
@@ -34,6 +34,13 @@ void TSession::TableMouseMove(int X, int Y) {
 
 void TSession::TablaeMouseUp(TButton, int X, int Y) {
   if (!KeyCarrying()) Drop(X, Y);
+}
+
+void TSession::TableTap(const TTap& tap) {
+  if (HitsPlace(StockSlot, tap.PressX, tap.PressY) && HitsPlace(StockSlot, tap.X, tap.Y)) {
+    TableMouseDown(TButton::Right, tap.X, tap.Y);
+    TablaeMouseUp(TButton::Right, tap.X, tap.Y);
+  }
 }
 
 void TSession::Press(TButton button, int X, int Y) {

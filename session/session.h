@@ -58,6 +58,17 @@ class TSession : private TGameView {
   // Whether a press at (X, Y) hits the human's place `slot`.
   static bool HitsPlace(uint16_t slot, int X, int Y);
 
+  // A tap: a press and release that did not wander, as the front end
+  // judges it, reported after the left button's press and release have
+  // reached the table. A finger has no right button: a tap that starts and
+  // ends on the stock turns it. `Coarse`: the player's pointer is a finger,
+  // which a later rule may use to lay a tapped card.
+  struct TTap {
+    int PressX, PressY, X, Y;
+    bool Coarse = false;
+  };
+  void TableTap(const TTap& tap);
+
   // A key on the table, passed only while no menu is open and no dialog is
   // up; `repeat` for a key held down. Returns whether the table used it:
   // every other key stays the front end's.

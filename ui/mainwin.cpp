@@ -13,6 +13,7 @@
 
 #include "platform/forms.h"
 #include "platform/surface.h"
+#include "session/table_description.h"
 #include "ui/about.h"
 #include "ui/results.h"
 #include "ui/score.h"
@@ -22,10 +23,6 @@ namespace {
 // What assistive technology says of the table; the page says the same of its
 // canvas.
 constexpr const char* TableName = "Card table";
-constexpr const char* TableDescription =
-    "Your five cards are at the top left: the stock, the reserve and three row cards. "
-    "The three computer players sit in the other corners, and up to sixteen centre piles "
-    "lie in the middle.";
 
 TButton Button(Qt::MouseButton b) {
   return b == Qt::LeftButton    ? TButton::Left

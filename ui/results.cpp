@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <tuple>
 
+#include "session/dialogs.h"
+
 namespace {
 
 using TPlayerBox =
@@ -32,35 +34,35 @@ TResults::TResults(QWidget* parent) : TForm(parent, "Results", 430, 344) {
   const auto box = [&](int x, int y, const char* title, int player) {
     auto* group = new QGroupBox(title, this);
     group->setObjectName(QString("GroupBox%1").arg(player));
-    group->setGeometry(x, y, 201, 121);
+    group->setGeometry(x, y, ResultsBoxWidth, ResultsBoxHeight);
     group->setFont(PlatformFont("MS Sans Serif", 13));
     const auto label = [&](int top, const QString& text) {
-      return NewLabel(group, QString("Label%1").arg(caption++), 16, top, text);
+      return NewLabel(group, QString("Label%1").arg(caption++), ResultsCaptionLeft, top, text);
     };
     const auto value = [&](const QString& stem, int top) {
-      return NewLabel(group, stem + QString::number(player), 112, top, ":");
+      return NewLabel(group, stem + QString::number(player), ResultsValueLeft, top, ":");
     };
     // Each caption made just before its value: assistive technology reads
     // a box's labels in the order they were made, "Cards" then ": 12".
-    QLabel* cards = label(24, "Cards");
-    QLabel* cardsValue = value("Cards", 24);
-    QLabel* penalty = label(48, "Penalty");
-    QLabel* penaltyValue = value("Penalty", 48);
-    QLabel* points = label(72, "Points");
-    QLabel* pointsValue = value("Points", 72);
-    QLabel* total = label(96, "Total Points");
-    QLabel* totalValue = value("TotalPoints", 96);
+    QLabel* cards = label(ResultsLines[0].Top, ResultsLines[0].Caption);
+    QLabel* cardsValue = value("Cards", ResultsLines[0].Top);
+    QLabel* penalty = label(ResultsLines[1].Top, ResultsLines[1].Caption);
+    QLabel* penaltyValue = value("Penalty", ResultsLines[1].Top);
+    QLabel* points = label(ResultsLines[2].Top, ResultsLines[2].Caption);
+    QLabel* pointsValue = value("Points", ResultsLines[2].Top);
+    QLabel* total = label(ResultsLines[3].Top, ResultsLines[3].Caption);
+    QLabel* totalValue = value("TotalPoints", ResultsLines[3].Top);
     return TPlayerBox{group,      cards,        penalty,     points,    total,
                       cardsValue, penaltyValue, pointsValue, totalValue};
   };
   std::tie(GroupBox1, Label3, Label4, Label5, Label6, Cards1, Penalty1, Points1, TotalPoints1) =
-      box(8, 48, "Human", 1);
+      box(ResultsBoxes[0].X, ResultsBoxes[0].Y, ResultsBoxes[0].Title, 1);
   std::tie(GroupBox2, Label7, Label8, Label9, Label10, Cards2, Penalty2, Points2, TotalPoints2) =
-      box(224, 48, "CPU 1", 2);
+      box(ResultsBoxes[1].X, ResultsBoxes[1].Y, ResultsBoxes[1].Title, 2);
   std::tie(GroupBox3, Label11, Label12, Label13, Label14, Cards3, Penalty3, Points3, TotalPoints3) =
-      box(8, 176, "CPU 2", 3);
+      box(ResultsBoxes[2].X, ResultsBoxes[2].Y, ResultsBoxes[2].Title, 3);
   std::tie(GroupBox4, Label15, Label16, Label17, Label18, Cards4, Penalty4, Points4, TotalPoints4) =
-      box(224, 176, "CPU 3", 4);
+      box(ResultsBoxes[3].X, ResultsBoxes[3].Y, ResultsBoxes[3].Title, 4);
 }
 
 void TResults::Fill(const TResultsText& text) {

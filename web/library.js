@@ -1,6 +1,6 @@
-// The page's functions the game calls (declared in main.cpp). Each hands its
-// work to Module.page, which page.js builds; the dialogs suspend the wasm
-// with Asyncify until the player closes them.
+// The page's functions the game calls (declared in front_end.cpp). Each
+// hands its work to Module.page, which the files of page/ build; a dialog
+// suspends the wasm with Asyncify until the player closes it.
 mergeInto(LibraryManager.library, {
   js_menu_changed: function (item, enabled, checked) {
     Module.page.menuChanged(item, !!enabled, !!checked);
@@ -19,29 +19,13 @@ mergeInto(LibraryManager.library, {
     HEAP32.set(Module.page.mainFrame(), frame >> 2);
   },
   js_dialog_frame: function (dialog, size) {
-    HEAP32.set(Module.page.dialogFrame(dialog), size >> 2);
+    HEAP32.set(Module.page.dialogFrame(UTF8ToString(dialog)), size >> 2);
   },
-  js_show_about: function (x, y) {
+  // The dialog the game names, by its id in index.html; 1 for Yes.
+  js_show_dialog: function (dialog, lines, x, y) {
+    var name = UTF8ToString(dialog), texts = UTF8ToString(lines).split('\n');
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.showDialog('about', [], x, y, function () { wakeUp(0); });
-    });
-  },
-  js_show_results: function (lines, x, y) {
-    var texts = UTF8ToString(lines).split('\n');
-    return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.showDialog('results', texts, x, y, function () { wakeUp(0); });
-    });
-  },
-  js_show_score: function (lines, x, y) {
-    var texts = UTF8ToString(lines).split('\n');
-    return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.showDialog('score', texts, x, y, function () { wakeUp(0); });
-    });
-  },
-  js_ask_continue: function (question) {
-    var text = UTF8ToString(question);
-    return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.showDialog('question', [text], -1, -1, function (yes) { wakeUp(yes ? 1 : 0); });
+      Module.page.showDialog(name, texts, x, y, function (yes) { wakeUp(yes ? 1 : 0); });
     });
   },
   js_quit: function () {

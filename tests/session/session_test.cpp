@@ -467,6 +467,51 @@ TEST_F(KeysTest, ARoundEndedWhileCarryingTakesTheCursorAwayUntilTheNextRound) {
   ExpectTableTrue(K);
 }
 
+// A finger's tap reaches the table as a left press and release and then
+// the tap: one that starts and ends on the stock turns it, as the right
+// button would; any other tap does nothing more than its press and release.
+TEST(SessionTap, ATapOnTheStockTurnsItAsTheRightButtonDoes) {
+  const TPos stock = SlotPos[1][StockSlot], row = SlotPos[1][Row2Slot];
+  const TPoint on{stock.x + 20, stock.y + 30}, edge{stock.x + CardWidth, stock.y + CardHeight};
+  const TPoint beside{stock.x + CardWidth + 1, stock.y + 30}, onRow{row.x + 20, row.y + 30};
+  struct TCase {
+    const char* Name;
+    bool Round;
+    TPoint Press, Release;
+    bool Turns;
+  } cases[] = {
+      {"on the stock", true, on, on, true},
+      {"on the stock's last pixels", true, edge, edge, true},
+      {"pressed on the stock, lifted beside it", true, on, beside, false},
+      {"pressed beside the stock, lifted on it", true, beside, on, false},
+      {"on a row card", true, onRow, onRow, false},
+      {"on the stock with no round", false, on, on, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingFrontEnd tapped, clicked;
+    TSession finger{tapped, 99}, mouse{clicked, 99};
+    if (c.Round) {
+      finger.Command(TMenuId::NewGame);
+      mouse.Command(TMenuId::NewGame);
+    }
+    const uint8_t pos = finger.Game.Players[1].StockPos;
+    finger.TableMouseDown(TButton::Left, c.Press.X, c.Press.Y);
+    finger.TablaeMouseUp(TButton::Left, c.Release.X, c.Release.Y);
+    finger.TableTap({c.Press.X, c.Press.Y, c.Release.X, c.Release.Y, true});
+    mouse.TableMouseDown(TButton::Left, c.Press.X, c.Press.Y);
+    mouse.TablaeMouseUp(TButton::Left, c.Release.X, c.Release.Y);
+    if (c.Turns) {
+      mouse.TableMouseDown(TButton::Right, c.Release.X, c.Release.Y);
+      mouse.TablaeMouseUp(TButton::Right, c.Release.X, c.Release.Y);
+    }
+    EXPECT_EQ(finger.Game.Players[1].StockPos != pos, c.Turns);
+    EXPECT_EQ(finger.Game.Players[1].StockPos, mouse.Game.Players[1].StockPos);
+    EXPECT_EQ(finger.Game.Dragging, 0);
+    EXPECT_TRUE(finger.TableSurface == mouse.TableSurface);
+  }
+}
+
 TEST_F(SessionTest, AMouseOnlyGameNeverShowsTheCursorNorSpeaks) {
   S.Command(TMenuId::Level10);
   S.Command(TMenuId::NewGame);

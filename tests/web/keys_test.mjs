@@ -1,9 +1,10 @@
 // The page played from the keyboard in Debian's Chromium, headless: the
 // cursor's ring shows only after a table key and goes at a mouse press; cards
 // are picked up, carried, laid, bounced and sent home, the stock turned, a
-// pile started, and the live region says where the cursor is. After every
-// step the canvas must show exactly the table bitmap the wasm holds: the ring
-// lies over the canvas, never in it. The browser keeps every key the game
+// pile started, the live region says where the cursor is, and the key that
+// ends a round leaves its Results open. After every step the canvas must
+// show exactly the table bitmap the wasm holds: the ring lies over the
+// canvas, never in it. The browser keeps every key the game
 // did not use.
 // Usage: node keys_test.mjs PAGE_DIR [SCREENSHOT_DIR]
 import { tmpdir } from 'node:os';
@@ -176,6 +177,39 @@ try {
   await page.keyboard.press('F2');
   await page.keyboard.up('Control');
   check((await probe(page)).running === 0 && await ring() === null, 'Ctrl+F2 stops the round; the cursor goes');
+
+  // The Enter that lays the last reserve card ends the round and opens
+  // Results; that same key press must not close it (the dialog's button
+  // takes the focus during the keydown). The test page's hook leaves the
+  // human one reserve card, a one, which starts a pile wherever it lands.
+  step = 'round end by keys';
+  await press('F2');
+  const one = await page.evaluate(() => Module._qv_test_last_reserve_card());
+  check(one % 10 === 1 && (await probe(page)).reserve === 1, `the reserve down to one card, a one: ${one}`);
+  await press('2', 'Enter', 'ArrowDown');
+  check((await probe(page)).dragging === 1, 'the last reserve card carried to the piles');
+  await page.keyboard.press('Enter');
+  // Whatever that key press did has been done once the page has had a frame and a task.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+  const shown = () => page.evaluate(() => {
+    const open = [...document.querySelectorAll('dialog[open]')].map((d) => d.id);
+    const results = document.getElementById('results');
+    return { open, visible: results.checkVisibility() && results.getBoundingClientRect().width > 0,
+      winner: results.querySelector('[data-value]').textContent };
+  });
+  let d = await shown();
+  check(same(d.open, ['results']) && d.visible && d.winner === '1',
+    `Results open and showing, the human the winner, after the key that ended the round: ${JSON.stringify(d)}`);
+  await shot('06-results-after-last-key');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('question').open, { timeout: 5000 })
+    .catch(() => check(false, 'a new Enter did not close Results and ask to continue'));
+  d = await shown();
+  check(same(d.open, ['question']), `a new Enter closed Results: ${JSON.stringify(d)}`);
+  await press('Escape');
+  await page.waitForFunction(() => !document.querySelector('dialog[open]'), { timeout: 5000 })
+    .catch(() => check(false, 'Esc did not answer Nein'));
+  check((await probe(page)).running === 0, 'Nein: no round runs');
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);
 } finally {
   await close();

@@ -1,11 +1,17 @@
 // What the browser tests share: the table's places, the game's state and
 // bitmap read from the wasm, the canvas compared with that bitmap, and a
 // card laid by whatever drags it (mouse or finger).
-export const W = 612, H = 413;
-export const Slot = { stock: [10, 10], reserve: [65, 10], row1: [120, 10], row2: [175, 10], row3: [230, 10] };
-export const SlotList = Object.values(Slot);
-export const PilePos = [null, [40, 133], [110, 133], [180, 133], [250, 133], [320, 133], [390, 133], [460, 133],
-  [530, 133], [40, 212], [110, 212], [180, 212], [250, 212], [320, 212], [390, 212], [460, 212], [530, 212]];
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+// The table's size, the human's five places (stock, reserve, rows 1 to 3)
+// and the sixteen piles (PilePos[1..16]) by their top-left corners, from the
+// game's own tables: web/game_tables.cpp writes them beside the tests' page,
+// whose folder every browser test is given first.
+const places = JSON.parse(readFileSync(join(process.argv[2], 'places.json'), 'utf8'));
+export const W = places.width, H = places.height;
+export const SlotList = places.slots;
+export const PilePos = places.piles;
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 

@@ -1,0 +1,162 @@
+// The dialogs: About, Results, Score and the question, each a <dialog> of
+// index.html named as the game names it, with the desktop's client size.
+// The game's call that opens one is suspended until it closes.
+(function (P) {
+  'use strict';
+  var doc = P.doc;
+  var TitleHeight = 23, Border = 1;  // the .title bar with its line, the frame
+  var TouchSize = 40;  // CSS pixels: the least height a finger hits well
+  var dialogs = {};
+  Array.prototype.forEach.call(doc.querySelectorAll('dialog.form'), function (d) {
+    var client = d.querySelector('.client');
+    client.style.width = d.dataset.width + 'px';
+    client.style.height = d.dataset.height + 'px';
+    dialogs[d.id] = d;
+  });
+
+  // The OK buttons' check mark, the desktop's glyph.
+  Array.prototype.forEach.call(doc.querySelectorAll('button.ok'), function (b) {
+    b.insertAdjacentHTML('afterbegin', '<svg width="16" height="16" viewBox="0 0 16 16" aria-hidden="true">' +
+      '<path d="M1.5 8.5 4.5 5.5 6.5 8 12.5 1.5 15 4 6.5 13.5Z" fill="#00a000" stroke="#005000"/></svg>');
+  });
+
+  // The Results dialog's four boxes, one per player, laid out from the
+  // game's table of them, as the desktop's are.
+  (function (layout) {
+    var client = dialogs.results.querySelector('.client');
+    var continueButton = client.querySelector('button');
+    layout.boxes.forEach(function (b) {
+      var box = doc.createElement('div');
+      box.className = 'box';
+      box.setAttribute('role', 'group');
+      box.setAttribute('aria-label', b.title);
+      box.style.cssText = 'left: ' + b.x + 'px; top: ' + b.y + 'px; width: ' + layout.width + 'px; height: ' +
+        layout.height + 'px';
+      box.innerHTML = '<span class="cap">' + b.title + '</span>';
+      layout.lines.forEach(function (line) {
+        box.insertAdjacentHTML('beforeend',
+          '<span class="l" style="left: ' + layout.captionLeft + 'px; top: ' + line.top + 'px">' + line.caption +
+          '</span><span class="l" style="left: ' + layout.valueLeft + 'px; top: ' + line.top + 'px" data-value>:</span>');
+      });
+      client.insertBefore(box, continueButton);
+    });
+  })(P.game.results);
+
+  // Each button's height as laid out for a mouse, and each dialog's client height.
+  Object.keys(dialogs).forEach(function (name) {
+    Array.prototype.forEach.call(dialogs[name].querySelectorAll('button.push'), function (b) {
+      b.dataset.height = parseInt(b.style.height, 10);
+    });
+  });
+
+  // A dialog grows with the window, and shrinks only as far as the viewport
+  // needs. Under a finger its buttons are made tall enough to hit, the client
+  // area growing below them; shrinking it to fit may call for taller ones.
+  function shapeDialog(d) {
+    var root = doc.documentElement;
+    var w = Number(d.dataset.width) + 2 * Border, h = Number(d.dataset.height) + TitleHeight + 2 * Border;
+    var buttons = d.querySelectorAll('button.push');
+    var lowest = Math.min.apply(null, Array.prototype.map.call(buttons, function (b) {
+      return Number(b.dataset.height);
+    }));
+    var grow = 0, z = 1;
+    for (var i = 0; i < 4; i++) {
+      z = Math.min(Math.max(P.scale, 1), root.clientWidth / w, root.clientHeight / (h + grow));
+      var need = P.coarse.matches ? Math.max(0, Math.ceil(TouchSize / z + 1e-6) - lowest) : 0;
+      if (need <= grow) break;
+      grow = need;
+    }
+    d.querySelector('.client').style.height = Number(d.dataset.height) + grow + 'px';
+    Array.prototype.forEach.call(buttons, function (b) { b.style.height = Number(b.dataset.height) + grow + 'px'; });
+    d.style.transform = z === 1 ? '' : 'scale(' + z + ')';
+    return [w * z, (h + grow) * z];
+  }
+
+  P.mainFrame = function () {
+    var r = P.frame.getBoundingClientRect();
+    return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)];
+  };
+
+  P.dialogFrame = function (name) {
+    return shapeDialog(dialogs[name]).map(Math.round);
+  };
+
+  // Where a dialog stands: its centre as a fraction of the window, so that
+  // it keeps its place over the window when the window is fitted anew.
+  P.placeDialog = function (d) {
+    var size = shapeDialog(d);
+    var f = P.frame.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var root = doc.documentElement;
+    var x = f.left + d.at[0] * f.width - size[0] / 2, y = f.top + d.at[1] * f.height - size[1] / 2;
+    // Kept inside the page, so its button can always be reached.
+    x = Math.max(0, Math.min(x, root.clientWidth - size[0]));
+    y = Math.max(0, Math.min(y, root.clientHeight - size[1]));
+    d.style.left = Math.round(x * ratio) / ratio + 'px';
+    d.style.top = Math.round(y * ratio) / ratio + 'px';
+  };
+
+  // texts fill the dialog's value labels in order; done(answer) runs when
+  // it closes. x, y place its frame, -1 centres it over the window.
+  P.showDialog = function (name, texts, x, y, done) {
+    var d = dialogs[name];
+    var values = d.querySelectorAll('[data-value]');
+    texts.forEach(function (t, i) { if (values[i]) values[i].textContent = t; });
+    if (x < 0) {
+      d.at = [0.5, 0.5];
+    } else {
+      var size = shapeDialog(d);
+      var f = P.frame.getBoundingClientRect();
+      d.at = [(x + size[0] / 2 - f.left) / f.width, (y + size[1] / 2 - f.top) / f.height];
+    }
+    P.placeDialog(d);
+    P.closeMenus();
+    P.releasePointer();
+    P.modal = { dialog: d, done: done };
+    d.showModal();
+    d.querySelector('button.default').focus();
+  };
+
+  function closeDialog(answer) {
+    var m = P.modal;
+    m.dialog.close();
+    P.modal = null;
+    // The game resumes here, and may open the next dialog at once.
+    m.done(answer);
+    if (P.fitLater && P.ready()) {
+      P.fitLater = false;
+      P.fit();
+    }
+  }
+
+  Object.keys(dialogs).forEach(function (name) {
+    var d = dialogs[name];
+    Array.prototype.forEach.call(d.querySelectorAll('button'), function (b) {
+      b.addEventListener('click', function () {
+        if (P.modal && P.modal.dialog === d) closeDialog(b.dataset.answer === '1');
+      });
+    });
+    // Esc asks the browser to close a modal dialog: only the buttons do.
+    d.addEventListener('cancel', function (e) { e.preventDefault(); });
+  });
+
+  // Enter presses the focused button, else the default one. Esc does
+  // nothing, except that it answers No to the question.
+  P.dialogKey = function (e) {
+    var d = P.modal.dialog;
+    // A key still held from before the dialog opened (the Enter that ended
+    // the round) answers nothing: only a new press does.
+    if (e.repeat) return e.preventDefault();
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      var focused = d.contains(doc.activeElement) && doc.activeElement.tagName === 'BUTTON';
+      (focused ? doc.activeElement : d.querySelector('button.default')).click();
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      if (d.id === 'question') closeDialog(false);
+    } else if (d.id === 'question' && !e.ctrlKey && !e.metaKey) {
+      var b = d.querySelector('button[data-key="' + e.key.toLowerCase() + '"]');
+      if (b) { e.preventDefault(); b.click(); }
+    }
+  };
+})(Module.page);

@@ -1,0 +1,71 @@
+// Start and exit: the game's exports once the wasm is ready, the table
+// picture first, then the session, the menus and the icon; and the page
+// left behind by Exit. Last of the page's files: every other part is there.
+(function (P) {
+  'use strict';
+  var doc = P.doc;
+
+  // A page cannot close its own tab: Exit ends the game as closing the
+  // window would, and leaves a page from which it can be started again.
+  P.quit = function () {
+    P.ended = true;
+    P.stopClock();
+    P.closeMenus();
+    P.body.classList.add('ended');
+    P.placeOverlays();
+    doc.getElementById('again').focus();
+  };
+  doc.getElementById('again').addEventListener('click', function () { location.reload(); });
+
+  function setIcon() {
+    var size = 32;
+    var icon = doc.createElement('canvas');
+    icon.width = icon.height = size;
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, P.C.icon(size), size * size * 4);
+    icon.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(pixels), size, size), 0, 0);
+    doc.querySelector('link[rel=icon]').href = icon.toDataURL();
+  }
+
+  // The table picture goes to the canvas first; the rest of the game is
+  // built once the browser has had the chance to show it.
+  Module.onRuntimeInitialized = function () {
+    var keyName = Module._qv_key_name();
+    P.C = {
+      drawTable: Module._qv_draw_table,
+      start: Module._qv_start,
+      colourMarks: Module._qv_colour_marks,
+      canvas: Module._qv_canvas,
+      tableX: Module._qv_table_x,
+      tableY: Module._qv_table_y,
+      menuJson: Module._qv_menu_json,
+      active: Module._qv_active,
+      command: Module._qv_command,
+      mouseDown: Module._qv_mouse_down,
+      mouseMove: Module._qv_mouse_move,
+      mouseUp: Module._qv_mouse_up,
+      tap: Module._qv_tap,
+      tick: Module._qv_tick,
+      // The browser's name for a key (KeyboardEvent.key): whether the table used it.
+      key: function (name, repeat) {
+        stringToUTF8(name, keyName, 32);
+        return Module._qv_key(repeat);
+      },
+      icon: Module._qv_icon,
+    };
+    P.C.drawTable();
+    P.fit();
+    // Even a page never idle, or in a background tab, starts within 100 ms.
+    if (window.requestIdleCallback) requestIdleCallback(start, { timeout: 100 });
+    else setTimeout(start, 0);
+  };
+
+  function start() {
+    P.C.start(P.marksOn() ? 1 : 0);
+    P.started = true;
+    P.buildMenus(JSON.parse(UTF8ToString(P.C.menuJson())));
+    P.showMarks();
+    P.fit();
+    P.placeOverlays();
+    setTimeout(setIcon, 0);
+  }
+})(Module.page);

@@ -1,0 +1,51 @@
+// The page's side of the game: it shows the menus, the table and the dialogs,
+// and turns the browser's events into the game's calls (the exports in
+// exports.cpp). It decides nothing about the game. The files of web/page run
+// in turn before the wasm is loaded, each adding its part to Module.page,
+// through which they call one another; start.js, the last, starts the game.
+// Ahead of them, game_tables.js (written at build time) has made Module.page
+// with what the game's tables say (P.game). This one holds what they share:
+// the state of the page and the table.
+(function (P) {
+  'use strict';
+  var W = P.game.tableWidth, H = P.game.tableHeight;
+  var doc = document;
+  var canvas = doc.getElementById('table');
+  // Made while the wasm loads; felt rather than a new context's black until
+  // the table is there.
+  var ctx = canvas.getContext('2d', { alpha: false });
+  ctx.fillStyle = '#006633';
+  ctx.fillRect(0, 0, W, H);
+  var painted = false;
+
+  P.W = W;
+  P.H = H;
+  P.doc = doc;
+  P.body = doc.body;
+  P.frame = doc.getElementById('window');
+  P.bar = doc.getElementById('menubar');
+  P.canvas = canvas;
+  P.coarse = matchMedia('(pointer: coarse)');
+  P.C = null;         // the game's exports, once the wasm is ready
+  P.started = false;  // the session is built: the table picture shows before it
+  P.modal = null;     // the open dialog: while one is, nothing calls into the game
+  P.ended = false;    // after Exit nothing does
+
+  // Asyncify lets one call into the game be suspended, while a dialog is open;
+  // no other call may start then, so every input path and the clock ask first.
+  P.ready = function () {
+    return P.started && P.modal === null && !P.ended;
+  };
+
+  P.present = function (rgba, x, y, w, h) {
+    // A fresh view each time: growing wasm memory would detach an old one.
+    ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), x, y);
+    if (!painted) {
+      // When the table first reaches the screen, for the benchmark and tests;
+      // the loading word goes with it.
+      painted = true;
+      performance.mark('quorvane-first-paint');
+      P.body.classList.add('loaded');
+    }
+  };
+})(Module.page);
