@@ -97,6 +97,7 @@ class TBlindPlayer {
     const size_t before = Ear.Said.size();
     S.TableKey(key);
     ++Result.Keys;
+    Result.Turns += key == TKey::Space;
     std::string heard;
     for (size_t i = before; i < Ear.Said.size(); ++i) heard += Ear.Said[i];
     if (Trace)

@@ -19,6 +19,7 @@ struct TBlindRound {
   int Winner = 0;  // 1 the blind player; 0 if the round did not end in time
   int Cards = 0;   // cards it laid
   int Keys = 0;
+  int Turns = 0;      // of them, turns of the stock
   int Sentences = 0;  // listened to, as the pace counts them
   int Bounces = 0;    // cards that went back home after Enter
   int64_t Ms = 0;     // the round's modelled length

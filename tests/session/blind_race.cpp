@@ -58,24 +58,26 @@ int main(int argc, char** argv) {
   }
   std::printf("key %d ms, listening %d ms %s, seeds 1 to %d\n", pace.KeyMs, pace.ListenMs,
               pace.EachSentence ? "a sentence" : "an announcement", rounds);
-  std::printf("level  won  keys/card  s/card  sentences/card  bounces  round s\n");
+  std::printf("level  won      keys/card  turns/card  s/card  sentences/card  bounces  round s\n");
   for (const int level : levels) {
     int won = 0;
-    long cards = 0, keys = 0, sentences = 0, bounces = 0;
+    long cards = 0, keys = 0, turns = 0, sentences = 0, bounces = 0;
     double ms = 0;
     for (int seed = 1; seed <= rounds; ++seed) {
       const TBlindRound r = PlayBlindRound(static_cast<uint32_t>(seed), level, pace);
       won += r.Winner == 1;
       cards += r.Cards;
       keys += r.Keys;
+      turns += r.Turns;
       sentences += r.Sentences;
       bounces += r.Bounces;
       ms += static_cast<double>(r.Ms);
     }
     const double c = cards > 0 ? static_cast<double>(cards) : 1.0;
-    std::printf("%5d  %2d/%-2d  %9.1f  %6.1f  %14.1f  %7ld  %7.0f\n", level, won, rounds,
-                static_cast<double>(keys) / c, ms / 1000 / c, static_cast<double>(sentences) / c,
-                bounces, ms / 1000 / rounds);
+    const std::string share = std::to_string(won) + "/" + std::to_string(rounds);
+    std::printf("%5d  %-7s  %9.1f  %10.1f  %6.1f  %14.1f  %7ld  %7.0f\n", level, share.c_str(),
+                static_cast<double>(keys) / c, static_cast<double>(turns) / c, ms / 1000 / c,
+                static_cast<double>(sentences) / c, bounces, ms / 1000 / rounds);
   }
   return 0;
 }
