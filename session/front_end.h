@@ -13,7 +13,8 @@ enum class TButton { Left, Right, Middle };
 // (stock, reserve, row 1 to 3). Fit takes the card in hand (or the card of
 // the place under the cursor, picked up) to the pile where a drop lays it,
 // Piles reads every pile's top in one sentence and Cards the human's five
-// places in another.
+// places in another; once Piles was used in a round, Space also says what
+// was laid on the piles since they were last heard.
 enum class TKey {
   Left,
   Right,
