@@ -10,7 +10,11 @@ enum class TButton { Left, Right, Middle };
 // The keys the table takes: the arrows move the cursor over the places,
 // Enter is the left button there, Space the right one, Escape sends a carried
 // card home, and Place1..Place5 put the cursor on the human's own places
-// (stock, reserve, row 1 to 3).
+// (stock, reserve, row 1 to 3). Fit takes the card in hand (or the card of
+// the place under the cursor, picked up) to the pile where a drop lays it,
+// Piles reads every pile's top in one sentence and Cards the human's five
+// places in another; once Piles was used in a round, Space also says what
+// was laid on the piles since they were last heard.
 enum class TKey {
   Left,
   Right,
@@ -23,7 +27,10 @@ enum class TKey {
   Place2,
   Place3,
   Place4,
-  Place5
+  Place5,
+  Fit,
+  Piles,
+  Cards
 };
 
 constexpr int CursorRing = 3;
@@ -82,7 +89,7 @@ class TFrontEnd {
   // card and covers none of its pixels. Hidden until a table key is used,
   // and again after a mouse press.
   virtual void CursorChanged(bool /*shown*/, TRect /*frame*/) {}
-  // A sentence for a screen reader, after a table key only: nothing else,
-  // no computer move, is ever announced during a round.
+  // A sentence for a screen reader, after a table key only: nothing, not
+  // even a computer's move, is announced on its own during a round.
   virtual void Announce(const std::string& /*text*/) {}
 };

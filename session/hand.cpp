@@ -129,3 +129,35 @@ void TSession::Drop(int X, int Y) {
   Game.CheckRoundEnd(1);
   SyncClock();
 }
+
+uint16_t TSession::CarryToFit() {
+  // A move on the spot makes a deferred computer move, as the pointer's next
+  // move would.
+  Carry(Game.DragX + Game.GrabX, Game.DragY + Game.GrabY);
+  if (!Game.Dragging) return 0;
+  const uint16_t card = Game.DragCard;
+  uint16_t pile = Game.HighestPileFor(card);
+  // Sixteen ones fill the sixteen piles, so a one in hand always has one free.
+  if (IsOne(card) && Game.PileCount < 16) pile = static_cast<uint16_t>(Game.PileCount + 1);
+  if (pile != 0) Carry(PilePos[pile].x + CardWidth / 2, PilePos[pile].y + CardHeight / 2);
+  return pile;
+}
+
+uint16_t TSession::LayWhereItFits(uint16_t slot) {
+  if (!Game.Running || slot < StockSlot || slot > Row3Slot) return 0;
+  Keyboard = false;
+  KeyDrag = false;
+  SyncCursor();
+  const TPos place = SlotPos[1][slot];
+  Press(TButton::Left, place.x + CardWidth / 2, place.y + CardHeight / 2);
+  if (!Game.Dragging) return 0;
+  const uint32_t ended = RoundsEnded;
+  const uint8_t played = Game.Players[1].CardsPlayed;
+  const uint16_t pile = CarryToFit();
+  if (RoundsEnded != ended) return 0;
+  const TPos to = pile != 0 ? PilePos[pile] : place;
+  Drop(to.x + CardWidth / 2, to.y + CardHeight / 2);
+  // The last card of the reserve ends the round, whose next deal starts the
+  // count again.
+  return RoundsEnded != ended || Game.Players[1].CardsPlayed != played ? pile : 0;
+}

@@ -4,21 +4,17 @@
 // mouse takes, so a carried card is picked up, drawn, dropped, sent back and
 // waited for by the computer players exactly as a dragged one is.
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <string>
 
 #include "display/layout.h"
 #include "session/session.h"
+#include "session/speech.h"
 
 namespace {
 
 constexpr int RowWidth[3] = {5, 8, 8};
-
-std::string CardName(uint16_t card) {
-  static constexpr const char* Colours[] = {"blue", "red", "green", "yellow"};
-  if (card == NoCard) return "empty";
-  if (card == ClosedPile) return "closed";
-  return std::string(Colours[(card - 1) / 10]) + " " + std::to_string((card - 1) % 10 + 1);
-}
 
 std::string PlaceName(uint16_t slot) {
   static constexpr const char* Names[] = {"", "stock", "reserve", "row 1", "row 2", "row 3"};
@@ -66,6 +62,11 @@ std::string TSession::CursorText() const {
 }
 
 void TSession::Say(const std::string& text) { FrontEnd.Announce(text); }
+
+void TSession::ForgetPiles() {
+  PilesHeard = false;
+  std::fill(std::begin(HeardPiles), std::end(HeardPiles), NoCard);
+}
 
 void TSession::MoveCursor(int row, int col) {
   CursorRow = std::clamp(row, 0, 2);
@@ -138,11 +139,12 @@ bool TSession::TableKey(TKey key, bool repeat) {
         Say(Capitalised(CardName(card)) + " back to " + PlaceName(source) + ".");
         break;
       }
-      // A one starts the next free pile, wherever it was dropped.
-      uint16_t pile = static_cast<uint16_t>((CursorRow - 1) * 8 + CursorCol + 1);
-      for (uint16_t i = 1; i <= 16; ++i)
-        if (Game.Piles[i] == card) pile = i;
+      // A one starts the next free pile, wherever it was dropped; any other
+      // card lies where it was dropped, even where another pile shows the same.
+      const uint16_t pile =
+          IsOne(card) ? Game.PileCount : static_cast<uint16_t>((CursorRow - 1) * 8 + CursorCol + 1);
       Say(Capitalised(CardName(card)) + " laid on pile " + std::to_string(pile) + ".");
+      HeardPiles[pile] = Game.Piles[pile];
       break;
     }
     case TKey::Escape: {
@@ -154,13 +156,51 @@ bool TSession::TableKey(TKey key, bool repeat) {
       Say(Capitalised(CardName(card)) + " back to " + PlaceName(source) + ".");
       break;
     }
+    case TKey::Fit: {
+      if (repeat) break;
+      // With nothing in hand, the card of the place under the cursor is
+      // picked up first, as Enter would; one that fits nowhere goes back.
+      const bool picked = !KeyCarrying();
+      if (picked) {
+        Press(TButton::Left, x, y);
+        if (!Game.Dragging) {
+          Say("Nothing to pick up here.");
+          break;
+        }
+        KeyDrag = true;
+      }
+      const uint16_t card = Game.DragCard;
+      const uint16_t pile = CarryToFit();
+      if (RoundsEnded != ended) break;
+      if (pile == 0) {
+        if (picked) Drop(x, y);
+        Say(Capitalised(CardName(card)) + " fits nowhere.");
+        break;
+      }
+      CursorRow = pile <= 8 ? 1 : 2;
+      CursorCol = (pile - 1) % 8;
+      SyncCursor();
+      std::string there = CursorText();
+      there[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(there[0])));
+      Say(Capitalised(CardName(card)) + " to " + there + ".");
+      break;
+    }
+    case TKey::Piles:
+      Say(PilesSentence(Game));
+      PilesHeard = true;
+      std::copy(std::begin(Game.Piles), std::end(Game.Piles), HeardPiles);
+      break;
+    case TKey::Cards:
+      Say(CardsSentence(Game));
+      break;
     case TKey::Space: {
       if (repeat) break;
       Press(TButton::Right, x, y);
       SyncCursor();
       // The stock card in hand stays the face-up card: nothing turned.
       if (!(Game.Dragging && Game.DragSource == StockSlot))
-        Say("Stock: " + CardName(Game.ShownCard(1, StockSlot)) + ".");
+        Say("Stock: " + CardName(Game.ShownCard(1, StockSlot)) + "." +
+            (PilesHeard ? LaidSince(HeardPiles, Game) : ""));
       break;
     }
   }

@@ -48,6 +48,7 @@ void TSession::SetIdleMenu(bool idle) {
 }
 
 void TSession::NewGameClick() {
+  ForgetPiles();
   Game.ResetScores();
   Game.NewRound();
   SetIdleMenu(false);
@@ -130,6 +131,7 @@ std::string Value(int32_t n) { return ": " + std::to_string(n); }
 
 void TSession::ShowResults(uint16_t winner) {
   ++RoundsEnded;
+  ForgetPiles();
   EndDragBeforeModal();
   TResultsText text;
   text.Winner = std::to_string(winner);

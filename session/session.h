@@ -55,6 +55,12 @@ class TSession : private TGameView {
   void TableMouseDown(TButton button, int X, int Y);
   void TableMouseMove(int X, int Y);
   void TablaeMouseUp(TButton button, int X, int Y);
+  // Lays the card of the human's place `slot` where it fits, as a left drag
+  // from the place's centre to the centre of that pile would: the pile its
+  // card follows, or for a one the next free pile. Where it fits nowhere the
+  // drop is made on the place itself and bounces home. A pointer's act: the
+  // keyboard's cursor hides. Returns the pile laid on, or 0.
+  uint16_t LayWhereItFits(uint16_t slot);
   // Whether a press at (X, Y) hits the human's place `slot`.
   static bool HitsPlace(uint16_t slot, int X, int Y);
 
@@ -101,6 +107,11 @@ class TSession : private TGameView {
   void Press(TButton button, int X, int Y);
   void Carry(int X, int Y);
   void Drop(int X, int Y);
+  // Carries the held card to the centre of the pile where a drop lays it,
+  // after any computer move waiting for the drag, so the pile is judged on
+  // the table the drop will find. Returns that pile, or 0 (and no move)
+  // where the card fits nowhere.
+  uint16_t CarryToFit();
 
   // The keyboard: a card it carries ignores the mouse's moves and releases;
   // a mouse press hides the cursor and takes over any card in hand.
@@ -139,4 +150,10 @@ class TSession : private TGameView {
   // Rounds ended so far: a key whose move ended one says nothing after it,
   // as the dialogs have spoken since.
   uint32_t RoundsEnded = 0;
+  // The piles' tops as the player last heard them, once the Piles key was
+  // used this round: from then on a turn of the stock also tells what was
+  // laid since. A new round or game starts unheard.
+  bool PilesHeard = false;
+  uint16_t HeardPiles[17] = {};
+  void ForgetPiles();
 };

@@ -55,6 +55,12 @@ std::optional<TKey> TableKey(const QKeyEvent& e) {
     case Qt::Key_4:
     case Qt::Key_5:
       return static_cast<TKey>(static_cast<int>(TKey::Place1) + e.key() - Qt::Key_1);
+    case Qt::Key_F:
+      return TKey::Fit;
+    case Qt::Key_P:
+      return TKey::Piles;
+    case Qt::Key_C:
+      return TKey::Cards;
     default:
       return std::nullopt;
   }

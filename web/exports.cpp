@@ -30,10 +30,25 @@ struct TKeyName {
   TKey Key;
 };
 constexpr TKeyName TableKeys[] = {
-    {"ArrowLeft", TKey::Left}, {"ArrowRight", TKey::Right}, {"ArrowUp", TKey::Up},
-    {"ArrowDown", TKey::Down}, {"Enter", TKey::Enter},      {" ", TKey::Space},
-    {"Escape", TKey::Escape},  {"1", TKey::Place1},         {"2", TKey::Place2},
-    {"3", TKey::Place3},       {"4", TKey::Place4},         {"5", TKey::Place5},
+    {"ArrowLeft", TKey::Left},
+    {"ArrowRight", TKey::Right},
+    {"ArrowUp", TKey::Up},
+    {"ArrowDown", TKey::Down},
+    {"Enter", TKey::Enter},
+    {" ", TKey::Space},
+    {"Escape", TKey::Escape},
+    {"1", TKey::Place1},
+    {"2", TKey::Place2},
+    {"3", TKey::Place3},
+    {"4", TKey::Place4},
+    {"5", TKey::Place5},
+    // Caps Lock gives the capital; Shift never reaches the table.
+    {"f", TKey::Fit},
+    {"F", TKey::Fit},
+    {"p", TKey::Piles},
+    {"P", TKey::Piles},
+    {"c", TKey::Cards},
+    {"C", TKey::Cards},
 };
 
 }  // namespace

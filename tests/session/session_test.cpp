@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "display/layout.h"
 #include "session/front_end.h"
+#include "session/speech.h"
 
 namespace {
 
@@ -211,28 +214,32 @@ TEST_F(SessionTest, ACardHeldWhenARoundEndsIsHomeBeforeResultsOpen) {
 
 TPoint Centre(TPos place) { return {place.x + CardWidth / 2, place.y + CardHeight / 2}; }
 
-// The same deal twice, one played from the keyboard and one with the mouse
+// The human's places hold known cards: row blue 5, red 1, green 9; reserve
+// top yellow 2; stock card green 3; piles blue 4, green 2.
+void KnownDeal(TSession& s) {
+  s.Command(TMenuId::NewGame);
+  TPlayer& h = s.Game.Players[1];
+  h.Row[1] = 5;
+  h.Row[2] = 11;
+  h.Row[3] = 29;
+  h.Reserve[h.ReserveCount] = 32;
+  h.Stock[h.StockPos] = 23;
+  s.Game.Piles[1] = 4;
+  s.Game.Piles[2] = 22;
+  s.Game.PileCount = 2;
+  s.FormPaint();
+}
+
+// The known deal twice, one played from the keyboard and one with the mouse
 // at the places' centres, so every key can be held against the drag it
-// stands for. The human's places hold known cards: row blue 5, red 1,
-// green 9; reserve top yellow 2; stock card green 3; piles blue 4, green 2.
+// stands for.
 class KeysTest : public ::testing::Test {
  protected:
   KeysTest() {
     F.Session = &K;
     M.Session = &P;
-    for (TSession* s : {&K, &P}) {
-      s->Command(TMenuId::NewGame);
-      TPlayer& h = s->Game.Players[1];
-      h.Row[1] = 5;
-      h.Row[2] = 11;
-      h.Row[3] = 29;
-      h.Reserve[h.ReserveCount] = 32;
-      h.Stock[h.StockPos] = 23;
-      s->Game.Piles[1] = 4;
-      s->Game.Piles[2] = 22;
-      s->Game.PileCount = 2;
-      s->FormPaint();
-    }
+    KnownDeal(K);
+    KnownDeal(P);
   }
 
   void Keys(std::initializer_list<TKey> keys) {
@@ -402,7 +409,8 @@ TEST_F(KeysTest, AMousePressHidesTheCursorAndTakesTheCardInHand) {
   // While the mouse carries a card, the keys leave it alone.
   const TPoint row1 = Centre(SlotPos[1][Row1Slot]);
   K.TableMouseDown(TButton::Left, row1.X, row1.Y);
-  for (TKey k : {TKey::Down, TKey::Enter, TKey::Escape, TKey::Space})
+  for (TKey k :
+       {TKey::Down, TKey::Enter, TKey::Escape, TKey::Space, TKey::Fit, TKey::Piles, TKey::Cards})
     EXPECT_FALSE(K.TableKey(k)) << static_cast<int>(k);
   EXPECT_TRUE(K.Game.Dragging);
   EXPECT_FALSE(F.CursorOn);
@@ -411,8 +419,11 @@ TEST_F(KeysTest, AMousePressHidesTheCursorAndTakesTheCardInHand) {
 TEST_F(KeysTest, KeysActOnlyWhileARoundRuns) {
   K.Command(TMenuId::StopGame);
   EXPECT_FALSE(F.CursorOn);
-  for (TKey k : {TKey::Left, TKey::Enter, TKey::Space, TKey::Place1})
+  for (TKey k :
+       {TKey::Left, TKey::Enter, TKey::Space, TKey::Place1, TKey::Fit, TKey::Piles, TKey::Cards})
     EXPECT_FALSE(K.TableKey(k)) << static_cast<int>(k);
+  EXPECT_EQ(K.LayWhereItFits(Row1Slot), 0);
+  EXPECT_EQ(K.Game.Players[1].Row[1], 5);
   EXPECT_FALSE(F.CursorOn);
   EXPECT_TRUE(F.Said.empty());
 }
@@ -512,6 +523,289 @@ TEST(SessionTap, ATapOnTheStockTurnsItAsTheRightButtonDoes) {
   }
 }
 
+// The fit key from each of the human's places, against the drag from the
+// place's centre to the centre of the pile the key chose, and Enter against
+// the release there; fresh sessions for each place.
+TEST(KeysFit, TakesEachPlacesCardToWhereADropLaysIt) {
+  struct {
+    TKey place;
+    uint16_t slot;
+    int pile;  // 0: fits nowhere
+    const char* said;
+    const char* laid;  // by Enter after it
+  } const cases[] = {
+      {TKey::Place3, Row1Slot, 1, "Blue 5 to pile 1: blue 4.", "Blue 5 laid on pile 1."},
+      {TKey::Place4, Row2Slot, 3, "Red 1 to pile 3: empty.", "Red 1 laid on pile 3."},
+      {TKey::Place1, StockSlot, 2, "Green 3 to pile 2: green 2.", "Green 3 laid on pile 2."},
+      {TKey::Place5, Row3Slot, 0, "Green 9 fits nowhere.", ""},
+      {TKey::Place2, ReserveSlot, 0, "Yellow 2 fits nowhere.", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    TRecordingFrontEnd fk, fm;
+    const auto k = std::make_unique<TSession>(fk, 777);
+    const auto m = std::make_unique<TSession>(fm, 777);
+    KnownDeal(*k);
+    KnownDeal(*m);
+    const TBitmap dealt = k->TableSurface;
+    const TPoint from = Centre(SlotPos[1][c.slot]);
+    EXPECT_TRUE(k->TableKey(c.place));
+    EXPECT_TRUE(k->TableKey(TKey::Fit));
+    EXPECT_EQ(fk.Said.back(), c.said);
+    if (c.pile == 0) {
+      // Picked up and put back: nothing in hand, nothing changed, the cursor
+      // still on the place.
+      EXPECT_FALSE(k->Game.Dragging);
+      EXPECT_TRUE(k->TableSurface == dealt);
+      EXPECT_EQ(fk.Cursor, k->CursorFrame());
+      EXPECT_EQ(k->CursorFrame().Left, SlotPos[1][c.slot].x - CursorRing);
+      continue;
+    }
+    const TPoint to = Centre(PilePos[c.pile]);
+    m->TableMouseDown(TButton::Left, from.X, from.Y);
+    m->TableMouseMove(to.X, to.Y);
+    EXPECT_TRUE(k->Game.Dragging);
+    EXPECT_TRUE(k->TableSurface == m->TableSurface);
+    EXPECT_EQ(fk.Cursor, (TRect{PilePos[c.pile].x - 3, PilePos[c.pile].y - 3, 51, 66}));
+    EXPECT_TRUE(k->TableKey(TKey::Enter));
+    m->TablaeMouseUp(TButton::Left, to.X, to.Y);
+    EXPECT_EQ(fk.Said.back(), c.laid);
+    EXPECT_TRUE(k->TableSurface == m->TableSurface);
+    EXPECT_EQ(k->Game.Players[1].CardsPlayed, 1);
+    for (int i = 1; i <= 16; ++i) EXPECT_EQ(k->Game.Piles[i], m->Game.Piles[i]) << "pile " << i;
+  }
+}
+
+TEST_F(KeysTest, FitTakesACardAlreadyInHandAndLeavesOneThatFitsNowhereInHand) {
+  // Nothing in hand on a pile: nothing to take.
+  Keys({TKey::Place1, TKey::Down, TKey::Fit});
+  EXPECT_EQ(F.Said.back(), "Nothing to pick up here.");
+  EXPECT_FALSE(K.Game.Dragging);
+  // The reserve's yellow 2 picked up by Enter stays in hand where it fits
+  // nowhere, the cursor where it was.
+  Keys({TKey::Place2, TKey::Enter, TKey::Fit});
+  EXPECT_EQ(F.Said.back(), "Yellow 2 fits nowhere.");
+  EXPECT_TRUE(K.Game.Dragging);
+  EXPECT_EQ(F.Cursor.Left, SlotPos[1][ReserveSlot].x - CursorRing);
+  Keys({TKey::Escape});
+  // Row 1's blue 5 carried to pile 5 by the arrows, then to pile 1 by the key.
+  Keys({TKey::Place3, TKey::Enter, TKey::Down, TKey::Right, TKey::Right, TKey::Fit, TKey::Enter});
+  Down(Centre(SlotPos[1][Row1Slot]));
+  for (int pile : {3, 4, 5, 1}) Move(Centre(PilePos[pile]));
+  Up(Centre(PilePos[1]));
+  ExpectSame("carried card laid by the fit key");
+  EXPECT_EQ(F.Said.back(), "Blue 5 laid on pile 1.");
+  EXPECT_EQ(K.Game.Piles[1], 5);
+  ExpectTableTrue(K);
+}
+
+// A computer's move deferred while a card was in hand is made before the key
+// judges where the card fits, as the pointer's next move would make it: the
+// key never carries a card to a pile the drop would find covered.
+TEST_F(KeysTest, FitJudgesTheTableAfterTheWaitingComputerMove) {
+  for (TSession* s : {&K, &P}) {
+    TPlayer& cpu = s->Game.Players[2];
+    cpu.Row[1] = 5;  // its first choice: blue 5 onto the blue 4
+    s->Game.PendingCpuPlayer = 2;
+  }
+  Keys({TKey::Place3, TKey::Fit});
+  const TPoint row1 = Centre(SlotPos[1][Row1Slot]);
+  Down(row1);
+  Move(row1);
+  Up(row1);
+  ExpectSame("computer moved, blue 5 home");
+  EXPECT_EQ(F.Said.back(), "Blue 5 fits nowhere.");
+  EXPECT_EQ(K.Game.Piles[1], 5);
+  EXPECT_EQ(K.Game.Players[1].Row[1], 5);
+  EXPECT_EQ(K.Game.PendingCpuPlayer, 0);
+  ExpectTableTrue(K);
+}
+
+// Enter names the pile the card went on, also where another pile shows the
+// same card.
+TEST_F(KeysTest, EnterNamesThePileDroppedOnWhereTwoShowTheSameCard) {
+  for (TSession* s : {&K, &P}) {
+    s->Game.Piles[3] = 5;
+    s->Game.PileCount = 3;
+    s->FormPaint();
+  }
+  Keys({TKey::Place3, TKey::Enter, TKey::Down, TKey::Left, TKey::Left, TKey::Enter});
+  EXPECT_EQ(K.Game.Piles[1], 5);
+  EXPECT_EQ(F.Said.back(), "Blue 5 laid on pile 1.");
+}
+
+TEST_F(KeysTest, PilesAndCardsAreReadInOneSentenceEach) {
+  Keys({TKey::Piles, TKey::Cards});
+  const std::string reserve = std::to_string(K.Game.Players[1].ReserveCount);
+  EXPECT_EQ(F.Said, (std::vector<std::string>{"Piles: blue 4, green 2.",
+                                              "Stock green 3, reserve yellow 2 of " + reserve +
+                                                  ", rows blue 5, red 1, green 9."}));
+  // With a card in hand its place shows what lies under it.
+  Keys({TKey::Place3, TKey::Enter, TKey::Cards, TKey::Escape, TKey::Place1, TKey::Enter,
+        TKey::Cards, TKey::Escape});
+  EXPECT_EQ(F.Said[4], "Holding blue 5. Stock green 3, reserve yellow 2 of " + reserve +
+                           ", rows empty, red 1, green 9.");
+  EXPECT_EQ(F.Said[8], "Holding green 3. Stock closed, reserve yellow 2 of " + reserve +
+                           ", rows blue 5, red 1, green 9.");
+  EXPECT_FALSE(K.Game.Dragging);
+  // Neither reads anything into the table.
+  EXPECT_TRUE(K.TableSurface == P.TableSurface);
+
+  // The piles grouped by colour, each value once, the closed ones counted,
+  // the unstarted left out.
+  struct {
+    std::vector<uint16_t> piles;  // from pile 1
+    const char* said;
+  } const cases[] = {
+      {{}, "Piles: none."},
+      {{41}, "Piles: 1 closed."},
+      {{4, 22, 7, 4, 12, 41, 41, 2}, "Piles: blue 2, 4 and 7, red 2, green 2, 2 closed."},
+      {{0, 0, 39, 0, 31, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19}, "Piles: red 9, yellow 1 and 9."},
+  };
+  for (const auto& c : cases) {
+    TGame& g = K.Game;
+    for (int i = 1; i <= 16; ++i)
+      g.Piles[i] = i <= static_cast<int>(c.piles.size()) ? c.piles[i - 1] : NoCard;
+    EXPECT_EQ(PilesSentence(g), c.said);
+  }
+}
+
+// Once the Piles key was used, a turn of the stock also says what was laid
+// since the piles were last heard; never before, so Space says what it
+// always did to a player who does not use it.
+TEST_F(KeysTest, AfterThePilesKeyTheStockTellsWhatWasLaidSince) {
+  const auto stock = [&] { return "Stock: " + CardName(K.Game.ShownCard(1, StockSlot)) + "."; };
+  TGame& g = K.Game;
+  g.AddToPile(2, 23, 2);
+  Keys({TKey::Space});
+  EXPECT_EQ(F.Said.back(), stock());
+  // Heard: the piles as they are; the player's own card is heard as laid.
+  Keys({TKey::Piles, TKey::Place3, TKey::Fit, TKey::Enter, TKey::Space});
+  EXPECT_EQ(F.Said.back(), stock());
+  // The computers: a one, a card on a pile, a ten closing one.
+  g.StartPile(3, 31);
+  g.AddToPile(4, 24, 2);
+  g.AddToPile(2, 10, 1);
+  Keys({TKey::Space});
+  EXPECT_EQ(F.Said.back(), stock() + " Laid: blue 10, green 4, yellow 1.");
+  Keys({TKey::Space});
+  EXPECT_EQ(F.Said.back(), stock());
+  // A new game starts unheard.
+  K.Command(TMenuId::StopGame);
+  K.Command(TMenuId::NewGame);
+  g.StartPile(2, 1);
+  Keys({TKey::Space});
+  EXPECT_EQ(F.Said.back(), stock());
+}
+
+// A tap's lay: the drag from the place's centre to the centre of the pile
+// the card fits, or back onto the place; silent, and the cursor hides.
+TEST_F(KeysTest, LayWhereItFitsIsTheDragToThePileItFits) {
+  struct {
+    uint16_t slot;
+    uint16_t pile;
+  } const taps[] = {{Row3Slot, 0}, {Row1Slot, 1}, {Row2Slot, 3}, {StockSlot, 2}, {ReserveSlot, 0}};
+  Keys({TKey::Place3});
+  ASSERT_TRUE(F.CursorOn);
+  const size_t said = F.Said.size();
+  for (const auto& t : taps) {
+    SCOPED_TRACE(t.slot);
+    const uint16_t card = K.Game.OfferedCard(1, t.slot);
+    const TPoint from = Centre(SlotPos[1][t.slot]);
+    const TPoint to = t.pile != 0 ? Centre(PilePos[t.pile]) : from;
+    EXPECT_EQ(K.LayWhereItFits(t.slot), t.pile);
+    Down(from);
+    Move(to);
+    Up(to);
+    ExpectSame("tapped");
+    if (t.pile != 0) {
+      EXPECT_EQ(K.Game.Piles[t.pile], card);
+    }
+    EXPECT_FALSE(K.Game.Dragging);
+  }
+  EXPECT_FALSE(F.CursorOn);
+  EXPECT_EQ(F.Said.size(), said);
+  ExpectTableTrue(K);
+
+  // A card the mouse still holds goes home first, as at any press.
+  TPlayer& h = K.Game.Players[1];
+  h.Stock[h.StockPos] = 12;  // red 2, onto the red 1
+  K.FormPaint();
+  const TPoint row3 = Centre(SlotPos[1][Row3Slot]);
+  K.TableMouseDown(TButton::Left, row3.X, row3.Y);
+  K.TableMouseMove(300, 200);
+  EXPECT_EQ(K.LayWhereItFits(StockSlot), 3);
+  EXPECT_FALSE(K.Game.Dragging);
+  EXPECT_EQ(h.Row[3], 29);
+  ExpectTableTrue(K);
+}
+
+TEST_F(KeysTest, LayingTheLastReserveCardEndsTheRoundWithThePile) {
+  TPlayer& h = K.Game.Players[1];
+  h.ReserveCount = 1;
+  h.Reserve[1] = 5;  // blue 5, onto the blue 4
+  EXPECT_EQ(K.LayWhereItFits(ReserveSlot), 1);
+  EXPECT_EQ(F.Results.Winner, "1");
+  EXPECT_FALSE(K.Game.Dragging);
+}
+
+// The new keys and taps among every other key, the mouse and a fast clock,
+// from a seeded sequence: no card is lost or made, the table always shows
+// the game, only keys speak, and the cursor shown is the session's.
+TEST(KeysFit, FitPilesCardsAndTapsAmongEverythingElseKeepTheTableTrue) {
+  for (uint32_t seed : {11u, 12u}) {
+    SCOPED_TRACE(seed);
+    TRecordingFrontEnd f;
+    const auto s = std::make_unique<TSession>(f, seed);
+    f.Session = s.get();
+    TMtRandom pick(seed);
+    s->Command(TMenuId::Level10);
+    int laid = 0, keys = 0;
+    for (int step = 0; step < 2000; ++step) {
+      if (!s->Game.Running) s->Command(TMenuId::NewGame);
+      const size_t said = f.Said.size();
+      const uint32_t r = pick.Random(100);
+      const int x = static_cast<int>(pick.Random(TableWidth)),
+                y = static_cast<int>(pick.Random(TableHeight));
+      bool key = false;
+      if (r < 35) {
+        key = s->TableKey(static_cast<TKey>(pick.Random(15)), pick.Random(20) == 0);
+        keys += key;
+      } else if (r < 45) {
+        laid += s->LayWhereItFits(static_cast<uint16_t>(StockSlot + pick.Random(5))) != 0;
+      } else if (r < 55) {
+        s->TableMouseDown(pick.Random(3) == 0 ? TButton::Right : TButton::Left, x, y);
+      } else if (r < 65) {
+        s->TableMouseMove(x, y);
+      } else if (r < 72) {
+        s->TablaeMouseUp(TButton::Left, x, y);
+      } else {
+        s->CPUMoveTimerTimer();
+      }
+      if (!key) {
+        ASSERT_EQ(f.Said.size(), said) << "step " << step << ": spoke without a key";
+      }
+      ASSERT_EQ(f.CursorOn, s->CursorShown()) << "step " << step;
+      if (!s->Game.Running) continue;
+      for (int p = 1; p <= 4; ++p) {
+        const TPlayer& pl = s->Game.Players[p];
+        ASSERT_EQ(pl.StockCount + pl.ReserveCount + pl.CardsPlayed, 37)
+            << "step " << step << ", player " << p;
+      }
+      // A repaint costs more than a step: every few steps.
+      if (!s->Game.Dragging && step % 4 == 0) {
+        const TBitmap shown = s->TableSurface;
+        s->FormPaint();
+        ASSERT_TRUE(s->TableSurface == shown) << "step " << step;
+      }
+    }
+    // The sequence reached what it is for.
+    std::printf("seed %u: %d cards laid by taps, %d keys used\n", seed, laid, keys);
+    EXPECT_GT(laid, 5);
+    EXPECT_GT(keys, 300);
+  }
+}
+
 TEST_F(SessionTest, AMouseOnlyGameNeverShowsTheCursorNorSpeaks) {
   S.Command(TMenuId::Level10);
   S.Command(TMenuId::NewGame);
@@ -523,6 +817,8 @@ TEST_F(SessionTest, AMouseOnlyGameNeverShowsTheCursorNorSpeaks) {
     S.TableMouseMove(300, 200);
     S.TablaeMouseUp(TButton::Left, 300, 200);
     S.CPUMoveTimerTimer();
+    // A tap on a place lays its card where it fits, as a drag would.
+    if (S.Game.Running) S.LayWhereItFits(static_cast<uint16_t>(StockSlot + i % 5));
   }
   S.Command(TMenuId::StopGame);
   EXPECT_EQ(F.CursorChanges, 0);
