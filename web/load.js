@@ -1,7 +1,7 @@
 // Starts the game's script and says what happens meanwhile: "Loading" when
 // it takes more than a moment (index.html), and in one sentence why
 // when the game cannot be fetched or started, with a button to try again.
-// Runs before quorvane.js, which takes its Module from here; page.js adds to it.
+// Runs before quorvane.js, which takes its Module from here; the files of web/page/ add to it.
 var Module = (function () {
   'use strict';
   var body = document.body;
