@@ -104,17 +104,38 @@ async function repeatPaint(url) {
 
 // The game's page and the bare page loaded in turn, so that both see the
 // same machine: on a small shared one the time to a first paint drifts by
-// a third from one minute to the next.
+// a third from one minute to the next. Which of the two goes first swaps
+// every run, as the second load of a pair finds the browser's processes
+// warmer; and a pair is loaded and thrown away first, since Chromium's first
+// navigations after it starts pay for its own start (fonts, the network
+// service, V8's caches) whichever page they load.
 async function inTurn(load, gameUrl, bareUrl) {
-  const game = [], bare = [];
+  const game = [], bare = [], ratios = [];
   let byWorker = 0;
+  await load(gameUrl);
+  await load(bareUrl);
   for (let i = 0; i < runs; i++) {
-    const g = await load(gameUrl);
+    let g, b;
+    if (i % 2 === 0) {
+      g = await load(gameUrl);
+      b = await load(bareUrl);
+    } else {
+      b = await load(bareUrl);
+      g = await load(gameUrl);
+    }
     game.push(g.t);
+    bare.push(b.t);
+    ratios.push(g.t / b.t);
     if (g.byWorker) byWorker++;
-    bare.push((await load(bareUrl)).t);
   }
-  return { game: median(game), bare: median(bare), byWorker };
+  return { game: median(game), bare: median(bare), gameRuns: game, bareRuns: bare, ratios, byWorker };
+}
+
+// A run's spread: its lowest, its quartiles around the median, its highest.
+function spread(xs, digits = 1) {
+  const s = [...xs].sort((a, b) => a - b);
+  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))].toFixed(digits);
+  return `${at(0)} / ${at(0.25)} / ${at(0.5)} / ${at(0.75)} / ${s[s.length - 1].toFixed(digits)}`;
 }
 
 // CPU over 10 s with only the measured page open.
@@ -210,6 +231,12 @@ try {
   console.log(`| --- | ---: | ---: | ---: |`);
   console.log(`| navigation to first table paint, first visit (median of ${runs}, in turn with the bare page) | ${ms(first.game)} | ${ms(first.bare)} | ${(first.game / first.bare).toFixed(2)} |`);
   console.log(`| the same, repeat visit (the page's served by its worker in ${repeat.byWorker} of ${runs}) | ${ms(repeat.game)} | ${ms(repeat.bare)} | ${(repeat.game / repeat.bare).toFixed(2)} |`);
+  console.log();
+  console.log(`| spread of the runs: lowest / lower quartile / median / upper quartile / highest | the page | bare canvas page | ratio, pair by pair |`);
+  console.log(`| --- | ---: | ---: | ---: |`);
+  for (const [label, r] of [['first visit', first], ['repeat visit', repeat]])
+    console.log(`| ${label} (ms) | ${spread(r.gameRuns)} | ${spread(r.bareRuns)} | ${spread(r.ratios, 2)} |`);
+  console.log();
   const cpu = (label, g, b) => {
     for (const [part, name] of [['main', 'renderer main thread'], ['renderer', 'renderer, all threads'], ['tree', 'all of Chromium']])
       console.log(`| CPU over 10 s, ${label}: ${name} | ${ms(g[part])} | ${ms(b[part])} | |`);
