@@ -88,7 +88,9 @@ THeldScreens HeldScreenScales(const TScreenScales& screens) {
     held.Global = Shortest(cancelling, 17);
   } else if (!Within(own * global)) {
     held.Refusals.push_back(Refusal("QT_SCALE_FACTOR=" + screens.Global));
-    held.Global = "1";
+    // Built in place, not assigned from "1": GCC 12 at -O2 takes that
+    // assignment for an overlapping copy (its -Wrestrict false alarm).
+    held.Global.emplace("1");
   }
   return held;
 }
