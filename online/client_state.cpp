@@ -17,6 +17,11 @@ void TClientState::Refuse(uint32_t seq) {
 
 bool TClientState::Predict(uint32_t seq, const TPlay& play) {
   if (ServerView.Phase != TPhase::Running || play.Deal != ServerView.Deal) return false;
+  // Only what the decoder would take: a slot, a card, a one to no pile and
+  // any other card to one of the sixteen.
+  const bool pileOk = IsOne(play.Card) ? play.Pile == 0 : 1 <= play.Pile && play.Pile <= PileCount;
+  if (play.Slot < 1 || play.Slot > SlotsPerSeat || play.Card < 1 || play.Card > 40 || !pileOk)
+    return false;
   for (const TDrop& d : Drops)
     if (d.Play.Slot == play.Slot) return false;
   TView shown = Shown();

@@ -85,9 +85,9 @@ constexpr bool IsSeat(uint8_t s) { return 1 <= s && s <= Seats; }
 
 TType TypeOf(const TMessage& m) {
   static constexpr TType Types[] = {
-      TType::Join,     TType::Rejoin,   TType::Play,    TType::Turn,     TType::NewGame,
-      TType::StopGame, TType::Level,    TType::Continue, TType::Leave,   TType::Welcome,
-      TType::SeatList, TType::View,     TType::Refused, TType::Results};
+      TType::Join,     TType::Rejoin, TType::Play,     TType::Turn,   TType::NewGame,
+      TType::StopGame, TType::Level,  TType::Continue, TType::Leave,  TType::Welcome,
+      TType::SeatList, TType::View,   TType::Refused,  TType::Results};
   static_assert(std::size(Types) == std::variant_size_v<TMessage>);
   return Types[m.index()];
 }
@@ -236,8 +236,7 @@ bool ReadBody(TReader& r, T& m) {
       ok = ok && kind <= static_cast<uint8_t>(TSeatKind::Away);
       seat.Kind = static_cast<TSeatKind>(kind);
       // A person has a name; a computer has none.
-      ok = r.Text(seat.Name, true) && ok &&
-           (seat.Kind == TSeatKind::Computer) == seat.Name.empty();
+      ok = r.Text(seat.Name, true) && ok && (seat.Kind == TSeatKind::Computer) == seat.Name.empty();
     }
     return ok && m.Places[m.Host - 1].Kind != TSeatKind::Computer;
   } else if constexpr (std::is_same_v<T, TView>) {

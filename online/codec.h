@@ -13,9 +13,9 @@ namespace online {
 
 enum class TDecodeError : uint8_t {
   None = 0,
-  TooShort,     // shorter than the header
-  TooLong,      // longer than MaxMessage
-  Length,       // the length field disagrees with the frame's size
+  TooShort,  // shorter than the header
+  TooLong,   // longer than MaxMessage
+  Length,    // the length field disagrees with the frame's size
   BadVersion,
   UnknownType,  // no such type, or one that goes the other way
   Sequence,     // not one more than the last

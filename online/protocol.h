@@ -92,7 +92,7 @@ struct TSeatInfo {
 };
 struct TSeatList {
   uint8_t Level = 1;
-  uint8_t Host = 0;  // the host's place, 1..4
+  uint8_t Host = 0;                       // the host's place, 1..4
   std::array<TSeatInfo, Seats> Places{};  // [0] is place 1
   bool operator==(const TSeatList&) const = default;
 };
@@ -102,7 +102,7 @@ struct TView {
   uint32_t Ack = 0;  // the last sequence number of this connection handled
   uint16_t Deal = 0;
   TPhase Phase = TPhase::Idle;
-  std::array<uint8_t, PileCount> Piles{};                                // [0] is pile 1
+  std::array<uint8_t, PileCount> Piles{};                         // [0] is pile 1
   std::array<std::array<uint8_t, SlotsPerSeat>, Seats> Places{};  // [place-1][slot-1]
   uint8_t UnderReserve = 0;  // the card under the receiver's own reserve top
   bool operator==(const TView&) const = default;

@@ -1,10 +1,10 @@
 // The message format: what goes in comes out, and every malformed, oversized
 // or out-of-range frame is refused with its reason, leaving the message alone.
+#include "online/codec.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "online/codec.h"
 
 namespace {
 
@@ -148,7 +148,8 @@ TEST(Codec, MalformedFramesAreRefusedWithTheirReason) {
       {"header cut", TBytes(play.begin(), play.begin() + 7), S, 4, E::TooShort},
       {"oversized", TBytes(MaxMessage + 1, 0), S, 4, E::TooLong},
       {"length too big", Patched(play, 0, static_cast<uint8_t>(play.size() + 1)), S, 4, E::Length},
-      {"length too small", Patched(play, 0, static_cast<uint8_t>(play.size() - 1)), S, 4, E::Length},
+      {"length too small", Patched(play, 0, static_cast<uint8_t>(play.size() - 1)), S, 4,
+       E::Length},
       {"length high byte", Patched(play, 1, 1), S, 4, E::Length},
       {"version 0", Patched(play, 2, 0), S, 4, E::BadVersion},
       {"version 2", Patched(play, 2, 2), S, 4, E::BadVersion},
@@ -206,8 +207,10 @@ TEST(Codec, MalformedFramesAreRefusedWithTheirReason) {
       {"own stock as the back", Encode(ownStockBack, 5), C, 4, E::Field},
       {"a row gap in a round", Encode(rowGap, 5), C, 4, E::Field},
       {"refusal of message 0", Encode(TRefused{0, TReason::LostRace}, 5), C, 4, E::Field},
-      {"refusal reason 0", Patched(Encode(TRefused{3, TReason::LostRace}, 5), 12, 0), C, 4, E::Field},
-      {"refusal reason 10", Patched(Encode(TRefused{3, TReason::LostRace}, 5), 12, 10), C, 4, E::Field},
+      {"refusal reason 0", Patched(Encode(TRefused{3, TReason::LostRace}, 5), 12, 0), C, 4,
+       E::Field},
+      {"refusal reason 10", Patched(Encode(TRefused{3, TReason::LostRace}, 5), 12, 10), C, 4,
+       E::Field},
       {"points that do not add up", Encode(badPoints, 5), C, 4, E::Field},
       {"a final score that does not", Encode(badFinal, 5), C, 4, E::Field},
       {"a total at the limit", Encode(hugeTotal, 5), C, 4, E::Field},
@@ -235,7 +238,8 @@ TEST(Codec, NamesAreWellFormedPrintableUtf8OfAtMostSixteenBytes) {
       {"\xEF\xBF", false},
   };
   for (const auto& [name, valid] : names) {
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()),
+                                         name.size());
     EXPECT_EQ(ValidName(bytes), valid) << name;
   }
 }

@@ -140,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!to.Open) Fail("a frame to a closed connection");
       TMessage m;
       const TDecodeError error = Decode(send.Bytes, TDirection::ToClient, to.InSeq, m);
-      if (error != TDecodeError::None) Fail("the table sent a frame it would refuse:", ErrorText(error));
+      if (error != TDecodeError::None)
+        Fail("the table sent a frame it would refuse:", ErrorText(error));
       to.InSeq += 1;
       if (const auto* v = std::get_if<TView>(&m)) to.View = *v;
       if (const auto* w = std::get_if<TWelcome>(&m)) to.Token = w->Token;

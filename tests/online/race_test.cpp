@@ -52,7 +52,8 @@ TEST(Race, ThreeDropsOnOnePileOneLandsTheOthersGoHome) {
         // A row card's refill takes a reserve card; with a ten the building
         // leaves one, and taking it would end the round.
         slots[0] = static_cast<uint8_t>(
-            value == 10 ? StockSlot : std::array{StockSlot, Row1Slot, Row2Slot, Row3Slot}[pick() % 4]);
+            value == 10 ? StockSlot
+                        : std::array{StockSlot, Row1Slot, Row2Slot, Row3Slot}[pick() % 4]);
         PutAt(places, card, SlotDraw[slots[0]]);
         for (uint8_t v = 1; v < value; ++v)
           PutAt(places, static_cast<uint8_t>(colour * 10 + v), ReserveTop + 1 - v);
@@ -87,9 +88,8 @@ TEST(Race, ThreeDropsOnOnePileOneLandsTheOthersGoHome) {
     }
     int order[3] = {0, 1, 2};
     std::shuffle(order, order + 3, pick);
-    const std::array<size_t, 3> refusedBefore = {racers[0]->Refusals.size(),
-                                                 racers[1]->Refusals.size(),
-                                                 racers[2]->Refusals.size()};
+    const std::array<size_t, 3> refusedBefore = {
+        racers[0]->Refusals.size(), racers[1]->Refusals.size(), racers[2]->Refusals.size()};
     const int playedBefore = h.Table.Game().Players[1].CardsPlayed +
                              h.Table.Game().Players[2].CardsPlayed +
                              h.Table.Game().Players[3].CardsPlayed;

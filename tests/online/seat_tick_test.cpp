@@ -81,8 +81,8 @@ TEST(SeatTick, FitsOnNamesTheDropsPile) {
     uint16_t Card, Pile;
     bool Fits;
   };
-  const TCase cases[] = {{2, 1, true},  {2, 2, false}, {22, 2, true}, {11, 0, true},
-                         {11, 1, false}, {2, 0, false}, {0, 1, false}, {41, 3, false},
+  const TCase cases[] = {{2, 1, true},   {2, 2, false},  {22, 2, true}, {11, 0, true},
+                         {11, 1, false}, {2, 0, false},  {0, 1, false}, {41, 3, false},
                          {42, 3, false}, {2, 17, false}, {1, 0, true},  {3, 1, false}};
   for (const TCase& c : cases)
     EXPECT_EQ(t.Game.FitsOn(c.Card, c.Pile), c.Fits) << c.Card << " on " << c.Pile;

@@ -1,11 +1,12 @@
 // What a seat is told of the server's table, and how it is turned.
+#include "online/seat_view.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
 #include "game/random.h"
-#include "online/seat_view.h"
 #include "tests/game/fakes.h"
 
 namespace {

@@ -170,7 +170,10 @@ TEST(Table, HostileInputClosesOnlyItsSendersConnection) {
     std::function<std::vector<uint8_t>(TClient&, const TView&)> Frame;
   };
   const std::vector<TCase> cases = {
-      {"garbage", [](TClient&, const TView&) { return std::vector<uint8_t>{1, 2, 3}; }},
+      {"garbage",
+       [](TClient&, const TView&) {
+         return std::vector<uint8_t>{1, 2, 3};
+       }},
       {"replayed number",
        [](TClient& c, const TView&) {
          c.OutSeq -= 1;
