@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "tests/online/harness.h"
@@ -74,6 +75,7 @@ struct TGameRun {
   int Rounds = 0;
   int Messages = 0;
   bool Over = false;
+  double BytesPerSeatSecond = 0;  // sent to each person, per second of the table's clock
 };
 
 TGameRun PlayWholeGame(uint32_t seed, int people, bool comings) {
@@ -124,6 +126,11 @@ TGameRun PlayWholeGame(uint32_t seed, int people, bool comings) {
       }
     }
   }
+  size_t bytes = 0;
+  for (const auto& [conn, c] : h.Clients)
+    for (const auto& frame : c.Frames) bytes += frame.size();
+  run.BytesPerSeatSecond =
+      static_cast<double>(bytes) / people / (static_cast<double>(h.Now) / 1000);
   // No frame to a seat ever held a token but its own.
   for (auto& [conn, c] : h.Clients) {
     for (const TToken& token : h.Tokens.Issued) {
@@ -149,6 +156,10 @@ TEST(Games, WholeGamesTellEachSeatOnlyWhatItSees) {
     EXPECT_TRUE(run.Over) << "seed " << c.Seed << " did not finish its game";
     EXPECT_GE(run.Rounds, 2) << "seed " << c.Seed;
     EXPECT_GT(run.Messages, 300) << "seed " << c.Seed;
+    // Whole views each time still keep a person's share of the wire small.
+    EXPECT_LT(run.BytesPerSeatSecond, 2048) << "seed " << c.Seed;
+    printf("seed %u, %d people, level %u: %d rounds, %d messages, %.0f bytes/s to each person\n",
+           c.Seed, c.People, 6 + c.Seed % 5, run.Rounds, run.Messages, run.BytesPerSeatSecond);
   }
 }
 
