@@ -38,6 +38,8 @@ bool TTable::Empty() const {
 
 void TTable::Open(TConn conn, int64_t now) {
   Now = now;
+  // An id still open names that connection; a second opening changes nothing.
+  if (Conns.contains(conn)) return;
   TConnection c;
   c.WindowStart = now;
   Conns[conn] = c;

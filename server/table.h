@@ -51,7 +51,8 @@ class TTable : private TGameView {
   TTable(const TTable&) = delete;
   TTable& operator=(const TTable&) = delete;
 
-  // Times are milliseconds on any clock that never goes back.
+  // Times are milliseconds on any clock that never goes back. A connection's
+  // id may be used again once it has closed.
   void Open(TConn conn, int64_t now);
   void Receive(TConn conn, std::span<const uint8_t> frame, int64_t now);
   // The connection is gone: its seat waits AwayMs for its token.

@@ -71,10 +71,12 @@ TMessage MakeMessage(TInput& in, const TPeer& peer) {
     case 7:
       return TLeave{};
     default: {
-      // A play of a card the seat is shown, onto a pile that may fit.
+      // A play of a card the seat is shown, or now and then of any card,
+      // onto a pile that may fit.
       const auto slot = static_cast<uint8_t>(1 + in.Byte() % 5);
       uint8_t card = peer.View.Places[0][slot - 1];
-      if (card == 0 || card > 40) card = static_cast<uint8_t>(1 + in.Byte() % 40);
+      if (card == 0 || card > 40 || in.Byte() % 4 == 0)
+        card = static_cast<uint8_t>(1 + in.Byte() % 40);
       uint8_t pile = 0;
       if (!IsOne(card)) {
         pile = static_cast<uint8_t>(1 + in.Byte() % 16);
@@ -104,11 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TPeer& peer = peers[conn];
     switch (op % 6) {
       case 0:
+        // Opening an id that is open changes nothing at the table.
         if (!peer.Open) {
           peer = TPeer{};
           peer.Open = true;
-          table.Open(conn, now);
         }
+        table.Open(conn, now);
         break;
       case 1:
         if (peer.Open) {
