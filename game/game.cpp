@@ -151,7 +151,19 @@ void TGame::TimerTick() {
     return;
   }
   const auto player = static_cast<uint16_t>(Rng->Random(ComputerPlayers) + 2);
-  if (Rng->Random(CpuSlowness) != 0) return;
+  // Both numbers are drawn on every tick; a seat a person plays just lets
+  // its move pass.
+  if (Rng->Random(CpuSlowness) == 0 && Players[player].IsComputer) ComputerMoveDue(player);
+  // On one screen seat 1 is the human's, so the draw above never names it.
+  // At a table where the computer plays it, it gets a draw of its own at the
+  // odds each of the others has.
+  if (Running && Players[HumanPlayer].IsComputer &&
+      Rng->Random(ComputerPlayers * uint32_t{CpuSlowness}) == 0) {
+    ComputerMoveDue(HumanPlayer);
+  }
+}
+
+void TGame::ComputerMoveDue(uint16_t player) {
   if (Dragging) {
     // Nothing may be drawn under the held card; the drag's next pointer move
     // makes this move. Only the latest one is kept.
@@ -233,6 +245,12 @@ uint16_t TGame::ShownUnderHeldCard() const {
     default:
       return NoCard;
   }
+}
+
+bool TGame::FitsOn(uint16_t card, uint16_t pile) const {
+  if (card == NoCard || card >= ClosedPile) return false;
+  if (IsOne(card)) return pile == 0;
+  return 1 <= pile && pile <= PileSlots && Piles[pile] + 1 == card;
 }
 
 bool TGame::Fits(uint16_t card) const {

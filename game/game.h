@@ -46,8 +46,10 @@ class TGame {
   void StartPile(uint16_t player, uint16_t card);
   void AddToPile(uint16_t player, uint16_t card, uint16_t pile);
 
-  // One computer player's move, and the timer tick that paces them. The tick
-  // also ends a round on a dead table, before it draws anything.
+  // One computer player's move, and the timer tick that paces them: each
+  // seat whose player IsComputer moves on a tick with chance 1 in
+  // 3 * CpuSlowness. The tick also ends a round on a dead table, before it
+  // draws anything.
   void CpuMove(uint16_t player);
   void TimerTick();
   // Whether no player can ever lay a card again: no card in any stock, on any
@@ -69,6 +71,9 @@ class TGame {
   uint16_t ShownUnderHeldCard() const;
   // Whether a card 1..40 may go on the centre: a one, or a pile's successor.
   bool Fits(uint16_t card) const;
+  // Whether a card 1..40 may go where a drop names: a one to pile 0 (it
+  // starts the next pile), any other card onto pile 1..16 whose top is card - 1.
+  bool FitsOn(uint16_t card, uint16_t pile) const;
   // The highest-numbered pile whose top is card - 1; 0 if none.
   uint16_t HighestPileFor(uint16_t card) const;
   // Take the card a slot offers out of the player's places.
@@ -86,7 +91,9 @@ class TGame {
   int16_t GrabY = 0;
   uint16_t DragCard = 0;
   uint16_t DragSource = 0;
-  TPlayer Players[5];  // [1] the human, [2..4] the computer players
+  // [1] the human, [2..4] the computer players; at an online table any seat
+  // may be either, by its IsComputer.
+  TPlayer Players[5];
   uint8_t Rounds = 0;
   uint8_t GameOver = 0;
   uint8_t CpuSlowness = 10;
@@ -96,6 +103,9 @@ class TGame {
   TRandom& Random() { return *Rng; }
 
  private:
+  // A computer's move fell due: made now, or kept for the drag's next move.
+  void ComputerMoveDue(uint16_t player);
+
   TGameView* View = nullptr;
   TRandom* Rng = nullptr;
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+// A client's picture of the table: the server's latest view with the
+// player's own unanswered drops laid over it, so the player never waits to
+// see their own move. A drop the server refuses, or one that no longer fits
+// the table the server shows, simply is not laid: its card is back home.
+#include <cstdint>
+#include <vector>
+
+#include "online/protocol.h"
+
+namespace online {
+
+class TClientState {
+ public:
+  // The server's view replaces the last; it answers every drop up to its ack.
+  void Apply(const TView& view);
+  // The server refused the message numbered `seq`.
+  void Refuse(uint32_t seq);
+  // A drop the player made, to be sent as message `seq`: laid at once if it
+  // fits on this screen. False (and nothing to send) if it does not fit, if
+  // the place does not show that card, or if the place's last drop is still
+  // unanswered (what replaces it is the server's to say).
+  bool Predict(uint32_t seq, const TPlay& play);
+  // A stock turn sent as message `seq`: the stock shows its back until the
+  // server tells the next card. False if the stock has a message unanswered.
+  bool PredictTurn(uint32_t seq);
+
+  const TView& Server() const { return ServerView; }
+  size_t Pending() const { return Drops.size(); }
+  // What the screen shows.
+  TView Shown() const;
+
+ private:
+  struct TDrop {
+    uint32_t Seq;
+    TPlay Play;  // for a turn, Slot is the stock's and Card 0
+  };
+  // Lays `play` on `view` if it fits there.
+  static bool Lay(TView& view, const TPlay& play);
+
+  TView ServerView;
+  std::vector<TDrop> Drops;
+};
+
+}  // namespace online

@@ -1,0 +1,285 @@
+#include "server/table.h"
+
+#include <utility>
+
+#include "online/seat_view.h"
+
+namespace server {
+
+using namespace online;
+
+namespace {
+// A loop that stalled does not replay more than this of the clock at once.
+constexpr int MaxCatchUpTicks = 40;
+}  // namespace
+
+TTable::TTable(TRandom& random, TTokenSource& tokens) : Tokens(tokens) {
+  GameState.Create(*this, random);
+  // Nobody has sat down yet: the computer plays every seat.
+  for (uint8_t seat = 1; seat <= online::Seats; ++seat) GameState.Players[seat].IsComputer = 1;
+  GameState.SetLevel(Level);
+}
+
+TPhase TTable::Phase() const {
+  if (GameState.Running) return TPhase::Running;
+  return AwaitingContinue ? TPhase::RoundOver : TPhase::Idle;
+}
+
+uint8_t TTable::SeatOf(TConn conn) const {
+  const auto it = Conns.find(conn);
+  return it == Conns.end() ? 0 : it->second.Seat;
+}
+
+bool TTable::Empty() const {
+  for (uint8_t seat = 1; seat <= online::Seats; ++seat)
+    if (Seats[seat].Kind != TSeatKind::Computer) return false;
+  return true;
+}
+
+void TTable::Open(TConn conn, int64_t now) {
+  Now = now;
+  // An id still open names that connection; a second opening changes nothing.
+  if (Conns.contains(conn)) return;
+  TConnection c;
+  c.WindowStart = now;
+  Conns[conn] = c;
+}
+
+void TTable::Receive(TConn conn, std::span<const uint8_t> frame, int64_t now) {
+  Now = now;
+  const auto it = Conns.find(conn);
+  if (it == Conns.end()) return;
+  TConnection& c = it->second;
+  if (now - c.WindowStart >= 1000) {
+    c.WindowStart = now;
+    c.WindowCount = 0;
+  }
+  if (++c.WindowCount > MaxMessagesPerSecond) return Close(conn, "too many messages", now);
+  TMessage message;
+  const TDecodeError error = Decode(frame, TDirection::ToServer, c.InSeq, message);
+  if (error != TDecodeError::None) return Close(conn, ErrorText(error), now);
+  c.InSeq += 1;
+  Handle(conn, c, message);
+  Broadcast();
+}
+
+void TTable::Closed(TConn conn, int64_t now) {
+  Now = now;
+  const auto it = Conns.find(conn);
+  if (it == Conns.end()) return;
+  const uint8_t seat = it->second.Seat;
+  Conns.erase(it);
+  if (seat != 0 && Seats[seat].Conn == conn) {
+    Seats[seat].Kind = TSeatKind::Away;
+    Seats[seat].Conn = 0;
+    Seats[seat].AwaySince = now;
+  }
+  Broadcast();
+}
+
+void TTable::Tick(int64_t now) {
+  Now = now;
+  for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
+    if (Seats[seat].Kind == TSeatKind::Away && now - Seats[seat].AwaySince >= AwayMs)
+      GiveToComputer(seat);
+  }
+  if (NextTick < 0 || now - NextTick > MaxCatchUpTicks * TickMs) NextTick = now;
+  while (NextTick <= now) {
+    GameState.TimerTick();
+    NextTick += TickMs;
+  }
+  Broadcast();
+}
+
+TOutbox TTable::TakeOutbox() { return std::exchange(Out, {}); }
+
+void TTable::Handle(TConn conn, TConnection& c, const TMessage& message) {
+  if (const auto* join = std::get_if<TJoin>(&message)) return Join(conn, c, *join);
+  if (const auto* rejoin = std::get_if<TRejoin>(&message)) return Rejoin(conn, c, *rejoin);
+  // Everything else speaks for a seat, so the connection must hold one.
+  if (c.Seat == 0) return Close(conn, "message before joining", Now);
+  if (const auto* play = std::get_if<TPlay>(&message)) return Play(conn, c, *play);
+  if (const auto* turn = std::get_if<TTurn>(&message)) return Turn(conn, c, *turn);
+  if (std::holds_alternative<TLeave>(message)) {
+    GiveToComputer(c.Seat);
+    return Close(conn, "left the table", Now);
+  }
+  HostCommand(conn, c, message);
+}
+
+void TTable::Join(TConn conn, TConnection& c, const TJoin& m) {
+  if (c.Seat != 0) return Close(conn, "second join", Now);
+  for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
+    if (Seats[seat].Kind != TSeatKind::Computer) continue;
+    Seats[seat].Name = m.Name;
+    Seats[seat].Token = Tokens.Next();
+    if (HostSeat == 0) HostSeat = seat;
+    return Seat(seat, conn, c);
+  }
+  Refuse(conn, c, TReason::TableFull);
+  Close(conn, "table full", Now);
+}
+
+void TTable::Rejoin(TConn conn, TConnection& c, const TRejoin& m) {
+  if (c.Seat != 0) return Close(conn, "second join", Now);
+  for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
+    // A seat the computer took has no token any more.
+    if (Seats[seat].Kind == TSeatKind::Computer || Seats[seat].Token != m.Token) continue;
+    // A reload can come before the old socket's end is noticed.
+    if (Seats[seat].Conn != 0) Close(Seats[seat].Conn, "replaced by a newer connection", Now);
+    return Seat(seat, conn, c);
+  }
+  Refuse(conn, c, TReason::UnknownToken);
+}
+
+void TTable::Seat(uint8_t seat, TConn conn, TConnection& c) {
+  TSeat& s = Seats[seat];
+  s.Kind = TSeatKind::Human;
+  s.Conn = conn;
+  c.Seat = seat;
+  GameState.Players[seat].IsComputer = 0;
+  Send(conn, c, TWelcome{seat, s.Token});
+  if (AwaitingContinue) Send(conn, c, SeatResults(GameState, seat, ResultsWinner, ResultsOver));
+}
+
+void TTable::GiveToComputer(uint8_t seat) {
+  TSeat& s = Seats[seat];
+  if (const auto it = Conns.find(s.Conn); it != Conns.end()) it->second.Seat = 0;
+  s = TSeat{};
+  GameState.Players[seat].IsComputer = 1;
+  if (HostSeat != seat) return;
+  // The host's part goes to the next person in seat order.
+  HostSeat = 0;
+  for (uint8_t k = 1; k < online::Seats; ++k) {
+    const auto next = static_cast<uint8_t>((seat - 1 + k) % online::Seats + 1);
+    if (Seats[next].Kind != TSeatKind::Computer) {
+      HostSeat = next;
+      break;
+    }
+  }
+}
+
+void TTable::Play(TConn conn, TConnection& c, const TPlay& m) {
+  const uint8_t seat = c.Seat;
+  if (!GameState.Running) return Refuse(conn, c, TReason::NotRunning);
+  if (m.Deal != DealCount) return Refuse(conn, c, TReason::StaleDeal);
+  // Only the seat's own plays change its places, and they arrive in order:
+  // a card its place does not hold, or a pile nobody has started, is forged.
+  if (GameState.OfferedCard(seat, m.Slot) != m.Card)
+    return Close(conn, "play of a card its place does not hold", Now);
+  if (m.Pile > GameState.PileCount) return Close(conn, "play onto a pile not started", Now);
+  if (!GameState.FitsOn(m.Card, m.Pile)) return Refuse(conn, c, TReason::LostRace);
+  // The drop's own steps, in the order a drop on one screen takes them.
+  if (IsOne(m.Card)) {
+    GameState.StartPile(seat, m.Card);
+  } else {
+    GameState.AddToPile(seat, m.Card, m.Pile);
+  }
+  GameState.TakeFromSlot(seat, m.Slot);
+  GameState.CheckRoundEnd(seat);
+}
+
+void TTable::Turn(TConn conn, TConnection& c, const TTurn& m) {
+  if (!GameState.Running) return Refuse(conn, c, TReason::NotRunning);
+  if (m.Deal != DealCount) return Refuse(conn, c, TReason::StaleDeal);
+  TPlayer& player = GameState.Players[c.Seat];
+  if (player.StockCount == 0) return Refuse(conn, c, TReason::NoStock);
+  player.TurnStock();
+}
+
+void TTable::HostCommand(TConn conn, TConnection& c, const TMessage& m) {
+  if (c.Seat != HostSeat) return Refuse(conn, c, TReason::NotHost);
+  // What the menu allows: a new game or the level only outside a game, a
+  // stop only during a round, an answer only while the results wait.
+  const TPhase phase = Phase();
+  if (std::holds_alternative<TNewGame>(m)) {
+    if (phase != TPhase::Idle) return Refuse(conn, c, TReason::NotNow);
+    GameState.ResetScores();
+    return StartRound();
+  }
+  if (std::holds_alternative<TStopGame>(m)) {
+    if (phase != TPhase::Running) return Refuse(conn, c, TReason::NotNow);
+    GameState.Running = 0;
+    GameState.PendingCpuPlayer = 0;
+    return;
+  }
+  if (const auto* level = std::get_if<TLevel>(&m)) {
+    if (phase != TPhase::Idle) return Refuse(conn, c, TReason::NotNow);
+    Level = level->Level;
+    GameState.SetLevel(Level);
+    return;
+  }
+  if (const auto* answer = std::get_if<TContinue>(&m)) {
+    if (phase != TPhase::RoundOver) return Refuse(conn, c, TReason::NotNow);
+    AwaitingContinue = false;
+    if (!answer->Yes) return;  // the game stays over, as the table answered for now
+    // The host's Yes, given later than the rules asked: what Yes does then.
+    GameState.GameOver = 0;
+    return StartRound();
+  }
+  // A server's message sent to the server never decodes, so nothing is left.
+}
+
+void TTable::StartRound() {
+  DealCount = static_cast<uint16_t>(DealCount + 1);
+  GameState.NewRound();
+}
+
+void TTable::ShowResults(uint16_t winner) {
+  ResultsWinner = static_cast<uint8_t>(winner);
+  ResultsOver = GameState.GameOver;
+  AwaitingContinue = !ResultsOver;
+  for (auto& [conn, c] : Conns)
+    if (c.Seat != 0) Send(conn, c, SeatResults(GameState, c.Seat, ResultsWinner, ResultsOver));
+}
+
+bool TTable::AskContinue() {
+  // The host answers later, by Continue; until then the game counts as over,
+  // so nothing moves. Their Yes undoes that and deals, as Yes does at once.
+  return false;
+}
+
+void TTable::Refuse(TConn conn, TConnection& c, TReason reason) {
+  Send(conn, c, TRefused{c.InSeq, reason});
+}
+
+void TTable::Close(TConn conn, const char* why, int64_t now) {
+  Out.Closes.push_back({conn, why});
+  Closed(conn, now);
+}
+
+void TTable::Send(TConn conn, TConnection& c, const TMessage& message) {
+  c.OutSeq += 1;
+  Out.Sends.push_back({conn, Encode(message, c.OutSeq)});
+}
+
+TSeatList TTable::SeatListFor(uint8_t seat) const {
+  TSeatList list;
+  list.Level = Level;
+  list.Host = HostSeat == 0 ? 1 : PlaceOf(seat, HostSeat);
+  for (uint8_t place = 1; place <= online::Seats; ++place) {
+    const TSeat& s = Seats[SeatAt(seat, place)];
+    list.Places[place - 1] = {s.Kind, s.Name};
+  }
+  return list;
+}
+
+void TTable::Broadcast() {
+  const TPhase phase = Phase();
+  for (auto& [conn, c] : Conns) {
+    if (c.Seat == 0) continue;
+    const TSeatList seats = SeatListFor(c.Seat);
+    if (!c.Told || seats != c.LastSeats) {
+      Send(conn, c, seats);
+      c.LastSeats = seats;
+    }
+    const TView view = SeatView(GameState, c.Seat, phase, DealCount, c.InSeq);
+    if (!c.Told || view != c.LastView) {
+      Send(conn, c, view);
+      c.LastView = view;
+    }
+    c.Told = true;
+  }
+}
+
+}  // namespace server

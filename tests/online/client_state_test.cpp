@@ -1,0 +1,82 @@
+// A client's own drops: shown at once, settled by the server's word.
+#include "online/client_state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace online;
+
+// Slot numbers, as the messages carry them.
+constexpr uint8_t Stock = 1, Reserve = 2, Row1 = 3, Row2 = 4, Row3 = 5;
+
+TView Table() {
+  TView v;
+  v.Ack = 4;
+  v.Deal = 2;
+  v.Phase = TPhase::Running;
+  v.Piles = {1, 21};
+  v.Places = {{{7, 22, 31, 2, 9}, {41, 5, 6, 8, 10}, {41, 5, 6, 8, 10}, {41, 5, 6, 8, 10}}};
+  v.UnderReserve = 23;
+  return v;
+}
+
+TEST(ClientState, ADropShowsAtOnceAndWaitsForTheServersWord) {
+  TClientState c;
+  c.Apply(Table());
+  // The reserve's 22 onto green 1: on the pile, the card under it shown.
+  ASSERT_TRUE(c.Predict(5, TPlay{2, Reserve, 22, 2}));
+  EXPECT_EQ(c.Shown().Piles[1], 22);
+  EXPECT_EQ(c.Shown().Places[0][1], 23);
+  // That card can wait: the place's drop is unanswered.
+  EXPECT_FALSE(c.Predict(6, TPlay{2, Reserve, 23, 2}));
+  // A row drop leaves its place empty until the refill is told.
+  ASSERT_TRUE(c.Predict(6, TPlay{2, Row2, 2, 1}));
+  EXPECT_EQ(c.Shown().Places[0][3], 0);
+  EXPECT_EQ(c.Pending(), 2u);
+  // The server refuses the first: its card is home, the other stays laid.
+  c.Refuse(5);
+  EXPECT_EQ(c.Shown().Piles[1], 21);
+  EXPECT_EQ(c.Shown().Places[0][1], 22);
+  EXPECT_EQ(c.Shown().Piles[0], 2);
+  // A view that answers message 6 settles it.
+  TView after = Table();
+  after.Ack = 6;
+  after.Piles[0] = 2;
+  after.Places[0][3] = 14;
+  c.Apply(after);
+  EXPECT_EQ(c.Pending(), 0u);
+  EXPECT_EQ(c.Shown(), after);
+}
+
+TEST(ClientState, ADropThatNoLongerFitsTheServersTableIsNotLaid) {
+  TClientState c;
+  c.Apply(Table());
+  ASSERT_TRUE(c.Predict(5, TPlay{2, Row2, 2, 1}));
+  // Another's blue 2 reached pile 1 first; the refusal is on its way.
+  TView taken = Table();
+  taken.Piles[0] = 2;
+  c.Apply(taken);
+  EXPECT_EQ(c.Pending(), 1u);
+  EXPECT_EQ(c.Shown(), taken);
+}
+
+TEST(ClientState, OnlyDropsTheDecoderWouldTakeArePredicted) {
+  TClientState c;
+  c.Apply(Table());
+  const TPlay refused[] = {
+      {2, Row2, 2, 0}, {2, Row2, 2, 17}, {2, 0, 2, 1},
+      {2, 6, 2, 1},    {2, Row1, 31, 1}, {1, Row2, 2, 1},  // an old deal
+      {2, Row3, 9, 1}, {2, Row2, 3, 1},                    // no fit; not shown
+  };
+  for (const TPlay& p : refused)
+    EXPECT_FALSE(c.Predict(5, p)) << int{p.Slot} << " " << int{p.Card} << " " << int{p.Pile};
+  EXPECT_EQ(c.Pending(), 0u);
+  EXPECT_TRUE(c.Predict(5, TPlay{2, Row1, 31, 0})) << "a one starts the next pile";
+  EXPECT_EQ(c.Shown().Piles[2], 31);
+  EXPECT_TRUE(c.PredictTurn(6));
+  EXPECT_EQ(c.Shown().Places[0][0], 41) << "the next stock card is the server's to tell";
+  EXPECT_FALSE(c.Predict(7, TPlay{2, Stock, 7, 1}));
+}
+
+}  // namespace
