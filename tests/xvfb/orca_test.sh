@@ -86,22 +86,30 @@ key() {
   heard=$(hear "$from" "$2") || fail "after the key $1 Orca did not say /$2/"
   echo "$1: $heard"
 }
-# menu KEYS SENTENCE: opens a menu with KEYS until Orca says SENTENCE. Orca
-# itself, holding each key back until it has looked at it, sometimes lets a
-# menu that Alt+letter opened close again at once, so a few tries are allowed.
+# menu LETTER SENTENCE: opens a menu with Alt+LETTER, as a player types it,
+# until Orca says SENTENCE for its first item. Qt holds each key back until
+# Orca has looked at it; an Alt that arrives only after the menu opened
+# (xdotool sends the letter at once) makes the menu bar close the menu, so
+# the letter waits until Orca has echoed the Alt; a few tries are allowed.
 menu() {
-  local from
+  local from alt
   for _ in 1 2 3 4 5; do
     from=$(said)
-    xdotool key "$1"
+    xdotool keydown alt
+    for _ in $(seq 100); do
+      alt=$(grep "SPEECH OUTPUT" "$log" | tail -n +"$((from + 1))" | grep -c "SPEECH OUTPUT: 'left alt")
+      [ "$alt" -gt 0 ] && break
+      sleep 0.1
+    done
+    xdotool key "$1" keyup alt
     heard=$(hear "$from" "$2" 5) && {
-      echo "$1: $heard"
+      echo "Alt+$1: $heard"
       return 0
     }
-    echo "$1: heard nothing; the menu is closed and opened again"
+    echo "Alt+$1: heard nothing; the menu is closed and opened again"
     xdotool key Escape Escape
   done
-  fail "$1 never opened a menu whose first item Orca said as /$2/"
+  fail "Alt+$1 never opened a menu whose first item Orca said as /$2/"
 }
 
 hear 0 "Screen reader on." 60 >/dev/null || fail "Orca did not start: $(tail -n 20 "$log")"
@@ -113,10 +121,10 @@ hear 0 "Card table canvas." >/dev/null || fail "the table was not heard as the w
 
 # The menus, between games: each item by its caption; Stop Game is skipped
 # while it is disabled.
-menu alt+g "New Game"
+menu g "New Game"
 key Down "Exit"
 xdotool key Escape Escape
-menu alt+h "About"
+menu h "About"
 key Return "About dialog Quorvane for Windows A real-time card race for four One human against three CPUs\."
 key Return "Quorvane for Windows frame\."
 
@@ -134,7 +142,7 @@ key 2 "Reserve: $card, 10 cards"
 key space "Stock: ($card|empty)\."
 # During a round the Game menu offers Stop Game first, its shortcut
 # Ctrl+F2 not read into its name.
-menu alt+g "Stop Game"
+menu g "Stop Game"
 xdotool key Escape Escape
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null
