@@ -112,6 +112,18 @@ menu() {
   fail "Alt+$1 never opened a menu whose first item Orca said as /$2/"
 }
 
+# close_menu: Escape, one at a time, until Orca says the focus is back on the
+# table (the first closes the menu, the next leaves the menu bar).
+close_menu() {
+  local from
+  for _ in 1 2 3 4; do
+    from=$(said)
+    xdotool key Escape
+    hear "$from" "Card table canvas\." 3 >/dev/null && return 0
+  done
+  fail "Escape did not bring the focus back to the table"
+}
+
 hear 0 "Screen reader on." 60 >/dev/null || fail "Orca did not start: $(tail -n 20 "$log")"
 
 "$game" 2>>"$scratch/game.err" &
@@ -119,11 +131,14 @@ game_pid=$!
 find_window
 hear 0 "Card table canvas." >/dev/null || fail "the table was not heard as the window took the focus"
 
-# The menus, between games: each item by its caption; Stop Game is skipped
-# while it is disabled.
+# The menus, between games: each item by its caption, a level with its tick;
+# Stop Game is skipped while it is disabled.
 menu g "New Game"
 key Down "Exit"
-xdotool key Escape Escape
+close_menu
+menu c "1 checked"
+key Down "2"
+close_menu
 menu h "About"
 key Return "About dialog Quorvane for Windows A real-time card race for four One human against three CPUs\."
 key Return "Quorvane for Windows frame\."
@@ -143,7 +158,7 @@ key space "Stock: ($card|empty)\."
 # During a round the Game menu offers Stop Game first, its shortcut
 # Ctrl+F2 not read into its name.
 menu g "Stop Game"
-xdotool key Escape Escape
+close_menu
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null
 game_pid=
