@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -149,7 +150,9 @@ class TScreenWatch : public QObject {
 // before: the Enter that laid the last card of a round, say, goes on
 // repeating into the Results it opened, whose default button Enter presses.
 // While the dialog shows, a repeated key press reaches it only for a key
-// first pressed there; the fresh press of any key goes through as ever.
+// first pressed there; the fresh press of any key goes through as ever. On
+// X11 Qt flags only some repeats: the others arrive as a release and a press
+// of the key at the very same server time, which no hand can do.
 class TFreshKeys : public QObject {
  public:
   explicit TFreshKeys(QWidget& dialog) : QObject(&dialog), Dialog(dialog) {
@@ -160,15 +163,23 @@ class TFreshKeys : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == &Dialog && event->type() == QEvent::Show) {
       Pressed.clear();
+      Released.clear();
       qApp->installEventFilter(this);
     } else if (watched == &Dialog && event->type() == QEvent::Hide) {
       qApp->removeEventFilter(this);
     }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != &Dialog)
       return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (!key->isAutoRepeat()) {
+    if (!press) {
+      Released.insert(key->key(), key->timestamp());
+      return false;
+    }
+    const bool repeat = key->isAutoRepeat() ||
+                        (key->timestamp() != 0 && Released.value(key->key()) == key->timestamp());
+    if (!repeat) {
       Pressed.insert(key->key());
       return false;
     }
@@ -177,7 +188,8 @@ class TFreshKeys : public QObject {
 
  private:
   QWidget& Dialog;
-  QSet<int> Pressed;  // keys pressed afresh since the dialog showed
+  QSet<int> Pressed;             // keys pressed afresh since the dialog showed
+  QHash<int, quint64> Released;  // when each key was last let go there
 };
 
 // The question box, placed like the forms: centred over its owner by the

@@ -288,10 +288,18 @@ TEST(Dialogs, ScoreFillWritesEachFinalScoreIntoItsLabel) {
 TEST(Dialogs, TheRepeatsOfAKeyHeldAsADialogOpensPressNothing) {
   TDialogs d;
   QWidget owner;
+  // A repeat as Qt flags it, and one as X11 often delivers it unflagged: a
+  // release and a press of the key at the same server time.
   const auto repeat = [](QWidget* modal, Qt::Key key) {
     QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r", true);
-    QApplication::sendEvent(target, &press);
+    const QString text = key == Qt::Key_Space ? " " : "\r";
+    QKeyEvent flagged(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+    QApplication::sendEvent(target, &flagged);
+    for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+      QKeyEvent unflagged(type, key, Qt::NoModifier, text);
+      unflagged.setTimestamp(4711);
+      QApplication::sendEvent(target, &unflagged);
+    }
   };
   struct {
     const char* what;
