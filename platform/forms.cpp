@@ -1,7 +1,10 @@
 #include "platform/forms.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -10,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QStringList>
 #include <QWindow>
 #include <QtMath>
@@ -142,6 +146,52 @@ class TScreenWatch : public QObject {
   QMetaObject::Connection Watched;
 };
 
+// A key held down as a dialog opens is the key that opened it, or the one
+// before: the Enter that laid the last card of a round, say, goes on
+// repeating into the Results it opened, whose default button Enter presses.
+// While the dialog shows, a repeated key press reaches it only for a key
+// first pressed there; the fresh press of any key goes through as ever. On
+// X11 Qt flags only some repeats: the others arrive as a release and a press
+// of the key at the very same server time, which no hand can do.
+class TFreshKeys : public QObject {
+ public:
+  explicit TFreshKeys(QWidget& dialog) : QObject(&dialog), Dialog(dialog) {
+    dialog.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &Dialog && event->type() == QEvent::Show) {
+      Pressed.clear();
+      Released.clear();
+      qApp->installEventFilter(this);
+    } else if (watched == &Dialog && event->type() == QEvent::Hide) {
+      qApp->removeEventFilter(this);
+    }
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != &Dialog)
+      return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!press) {
+      Released.insert(key->key(), key->timestamp());
+      return false;
+    }
+    const bool repeat = key->isAutoRepeat() ||
+                        (key->timestamp() != 0 && Released.value(key->key()) == key->timestamp());
+    if (!repeat) {
+      Pressed.insert(key->key());
+      return false;
+    }
+    return !Pressed.contains(key->key());
+  }
+
+ private:
+  QWidget& Dialog;
+  QSet<int> Pressed;             // keys pressed afresh since the dialog showed
+  QHash<int, quint64> Released;  // when each key was last let go there
+};
+
 // The question box, placed like the forms: centred over its owner by the
 // outer frames, once its size is final (QMessageBox sets it while it shows,
 // still before the map).
@@ -151,6 +201,7 @@ class TQuestionBox : public QMessageBox {
       : QMessageBox(QMessageBox::Question, QString::fromUtf8("Bestätigen"), text,
                     QMessageBox::Yes | QMessageBox::No, parent) {
     new TWindowGuard(*this);
+    new TFreshKeys(*this);
   }
 
  protected:
@@ -291,6 +342,7 @@ TForm::TForm(QWidget* parent, const QString& caption, int clientWidth, int clien
   setFixedSize(clientWidth, clientHeight);
   setFont(PlatformFont("MS Sans Serif", 11));
   new TWindowGuard(*this);
+  new TFreshKeys(*this);
 }
 
 void TForm::reject() {}

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#include "platform/surface_accessible.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ namespace {
 // screen reader passes over; the table is a picture the player acts on.
 QAccessibleInterface* SurfaceAccessible(const QString& className, QObject* object) {
   if (className == QLatin1String("TSurfaceWidget") && object->isWidgetType())
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Canvas);
+    return new TSurfaceAccessible(static_cast<TSurfaceWidget*>(object));
   return nullptr;
 }
 
@@ -35,7 +38,41 @@ TSurfaceWidget::TSurfaceWidget(TBitmap& surface, QWidget* parent)
   (void)factoryInstalled;
 }
 
-TSurfaceWidget::~TSurfaceWidget() { Surface.Listener = nullptr; }
+TSurfaceWidget::~TSurfaceWidget() {
+  Surface.Listener = nullptr;
+  for (const unsigned id : PartIds)
+    if (id) QAccessible::deleteAccessibleInterface(id);
+}
+
+void TSurfaceWidget::SetAccessibleParts(std::vector<QRect> frames,
+                                        std::function<QString(int)> name) {
+  for (const unsigned id : PartIds)
+    if (id) QAccessible::deleteAccessibleInterface(id);
+  PartFrames = std::move(frames);
+  PartName = std::move(name);
+  PartIds.assign(PartFrames.size(), 0);
+  Focused = -1;
+}
+
+QAccessibleInterface* TSurfaceWidget::AccessiblePart(int index) {
+  unsigned& id = PartIds[static_cast<size_t>(index)];
+  if (!id)
+    id = QAccessible::registerAccessibleInterface(new TSurfacePartAccessible(this, index, {}));
+  return QAccessible::accessibleInterface(id);
+}
+
+void TSurfaceWidget::SpeakOnPart(int index, const QString& text) {
+  if (index < 0 || index >= AccessiblePartCount()) return;
+  if (Focused >= 0 && Focused != index)
+    if (auto* part = static_cast<TSurfacePartAccessible*>(AccessiblePart(Focused)))
+      part->Spoken.clear();
+  unsigned& id = PartIds[static_cast<size_t>(index)];
+  if (id) QAccessible::deleteAccessibleInterface(id);
+  id = QAccessible::registerAccessibleInterface(new TSurfacePartAccessible(this, index, text));
+  Focused = index;
+  QAccessibleEvent event(QAccessible::accessibleInterface(id), QAccessible::Focus);
+  QAccessible::updateAccessibility(&event);
+}
 
 void TSurfaceWidget::Changed(int x, int y, int w, int h) {
   const qreal ratio = devicePixelRatioF();

@@ -4,12 +4,14 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 #include "platform/bitmap.h"
 
+class QAccessibleInterface;
 class QPainter;
 
 // Presents a retained bitmap, the table, at its own size in logical pixels.
@@ -33,6 +35,22 @@ class TSurfaceWidget : public QWidget, public TDamageListener {
   // inside `frame` (logical pixels), the outermost black, the rest yellow.
   void ShowRing(const QRect& frame, int width);
   void HideRing();
+
+  // The places a player acts on, named for assistive technology: frames in
+  // table pixels, and a name for each that is asked again whenever wanted.
+  void SetAccessibleParts(std::vector<QRect> frames, std::function<QString(int)> name);
+  int AccessiblePartCount() const { return static_cast<int>(PartFrames.size()); }
+  QRect AccessiblePartFrame(int index) const { return PartFrames[static_cast<size_t>(index)]; }
+  QString AccessiblePartName(int index) const { return PartName ? PartName(index) : QString(); }
+  // The part's accessible interface, made when first asked for.
+  QAccessibleInterface* AccessiblePart(int index);
+  // The part that last spoke; -1 for none.
+  int FocusedPart() const { return Focused; }
+  // Says `text` for a screen reader on part `index`: the accessible focus
+  // moves to it, as a part made anew, which a reader presents even where the
+  // focus had been on the same place. The part keeps the sentence as its name
+  // until another part speaks.
+  void SpeakOnPart(int index, const QString& text);
 
   // Mouse events in table pixels; buttons are Qt's.
   std::function<void(Qt::MouseButton, int, int)> OnMouseDown;
@@ -70,6 +88,11 @@ class TSurfaceWidget : public QWidget, public TDamageListener {
   qreal ScaledRatio = 0;
   std::vector<int> ColumnOf;  // table column shown by each column of Scaled
   std::vector<int> RowOf;     // table row shown by each row of Scaled
+
+  std::vector<QRect> PartFrames;
+  std::function<QString(int)> PartName;
+  std::vector<unsigned> PartIds;  // QAccessible::Id of each part made, 0 for none yet
+  int Focused = -1;
 
   QRect Ring;  // null while there is none
   int RingWidth = 0;

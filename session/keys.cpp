@@ -48,12 +48,14 @@ void TSession::SyncCursor() {
   FrontEnd.CursorChanged(shown, frame);
 }
 
-std::string TSession::CursorText() const {
-  if (CursorRow != 0) {
-    const int pile = (CursorRow - 1) * 8 + CursorCol + 1;
+std::string TSession::CursorText() const { return PlaceText(CursorRow, CursorCol); }
+
+std::string TSession::PlaceText(int row, int col) const {
+  if (row != 0) {
+    const int pile = (row - 1) * 8 + col + 1;
     return "Pile " + std::to_string(pile) + ": " + CardName(Game.Piles[pile]);
   }
-  const auto slot = static_cast<uint16_t>(CursorCol + 1);
+  const auto slot = static_cast<uint16_t>(col + 1);
   const bool source = Game.Dragging && Game.DragSource == slot;
   std::string text = Capitalised(PlaceName(slot)) + ": " +
                      CardName(source ? Game.ShownUnderHeldCard() : Game.ShownCard(1, slot));

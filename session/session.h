@@ -82,6 +82,9 @@ class TSession : private TGameView {
   // The keyboard's cursor: its frame in table pixels, whether it shows.
   TRect CursorFrame() const;
   bool CursorShown() const { return Keyboard && Game.Running; }
+  // What a place shows, as a screen reader says it: row 0 the human's five
+  // places (column 0 to 4), rows 1 and 2 the piles 1 to 8 and 9 to 16.
+  std::string PlaceText(int row, int col) const;
 
   // The pictures, the table surface and its display, in the order they are built.
   TPictures Pictures;

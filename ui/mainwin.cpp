@@ -1,6 +1,7 @@
 #include "ui/mainwin.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayout>
@@ -8,8 +9,10 @@
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindowStateChangeEvent>
 #include <utility>
+#include <vector>
 
 #include "platform/forms.h"
 #include "platform/surface.h"
@@ -29,6 +32,21 @@ TButton Button(Qt::MouseButton b) {
          : b == Qt::RightButton ? TButton::Right
                                 : TButton::Middle;
 }
+
+// Qt writes a shortcut's Ctrl by its translation of "Ctrl"; the menus show
+// it as this system's platform strings name it (ShownKeys). Only the menus'
+// shown text goes through here: a binding, and what assistive technology is
+// told of it, keep the portable name.
+class TKeyNames : public QTranslator {
+ public:
+  QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(source, "Ctrl") == 0)
+      return QStringLiteral("Strg");
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+};
 
 // The table's keys, unmodified (the keypad's arrows and Enter as well).
 std::optional<TKey> TableKey(const QKeyEvent& e) {
@@ -66,6 +84,20 @@ std::optional<TKey> TableKey(const QKeyEvent& e) {
   }
 }
 
+// The table's places for assistive technology, in the cursor's order: the
+// human's five, then the piles 1 to 16. Each is the frame the cursor's ring
+// takes around it.
+constexpr int PlaceCount = 21;
+
+TRect PlaceFrame(int place) {
+  const TPos p = place < 5 ? SlotPos[1][place + 1] : PilePos[place - 4];
+  return {p.x - CursorRing, p.y - CursorRing, CardWidth + 2 * CursorRing,
+          CardHeight + 2 * CursorRing};
+}
+
+int PlaceRow(int place) { return place < 5 ? 0 : 1 + (place - 5) / 8; }
+int PlaceColumn(int place) { return place < 5 ? place : (place - 5) % 8; }
+
 }  // namespace
 
 TMainwin::TMainwin(std::optional<uint32_t> seed, TPictures pictures)
@@ -82,6 +114,14 @@ TMainwin::TMainwin(std::optional<uint32_t> seed, TPictures pictures)
   Table->OnMouseUp = [this](Qt::MouseButton b, int x, int y) {
     Session.TablaeMouseUp(Button(b), x, y);
   };
+  std::vector<QRect> places;
+  for (int i = 0; i < PlaceCount; ++i) {
+    const TRect f = PlaceFrame(i);
+    places.emplace_back(f.Left, f.Top, f.Width, f.Height);
+  }
+  Table->SetAccessibleParts(std::move(places), [this](int i) {
+    return QString::fromStdString(Session.PlaceText(PlaceRow(i), PlaceColumn(i)));
+  });
   // The table takes the keys, and a screen reader follows it there.
   Table->setFocusPolicy(Qt::StrongFocus);
   setCentralWidget(Table);
@@ -97,6 +137,9 @@ TMainwin::TMainwin(std::optional<uint32_t> seed, TPictures pictures)
 TMainwin::~TMainwin() = default;
 
 void TMainwin::CreateMenus() {
+  static TKeyNames keyNames;
+  static const bool installed = QCoreApplication::installTranslator(&keyNames);
+  (void)installed;
   QMenu* menu = nullptr;
   for (const TMenuEntry& e : MenuTree) {
     if (e.IsMenu()) {
@@ -107,9 +150,9 @@ void TMainwin::CreateMenus() {
       if (e.Id == TMenuId::HelpMenu) HelpMenu = menu;
       continue;
     }
-    const std::string keys = ShownKeys(e.Id);
-    QAction* item = menu->addAction(keys.empty() ? QString(e.Caption)
-                                                 : QString(e.Caption) + '\t' + keys.c_str());
+    // The caption alone is the item's name; the menu shows the shortcut
+    // after it, as ShownKeys writes it.
+    QAction* item = menu->addAction(e.Caption);
     if (*e.Keys) item->setShortcut(QKeySequence(e.Keys, QKeySequence::PortableText));
     item->setCheckable(e.Checkable);
     // A checkable item ticks itself before the click reaches the session;
@@ -146,9 +189,11 @@ void TMainwin::changeEvent(QEvent* event) {
 }
 
 void TMainwin::keyPressEvent(QKeyEvent* event) {
-  // An open menu or a dialog has the keyboard itself: what comes here is
-  // the table's, or nobody's.
-  const std::optional<TKey> key = TableKey(*event);
+  // A dialog has the keyboard itself. An open menu, or the menu bar taken by
+  // Alt, passes up here the keys it has no use for (the digits, Space): they
+  // are nobody's then, not the table's behind it.
+  const bool menuOpen = QApplication::activePopupWidget() || menuBar()->hasFocus();
+  const std::optional<TKey> key = menuOpen ? std::nullopt : TableKey(*event);
   if (key && Session.TableKey(*key, event->isAutoRepeat()))
     event->accept();
   else
@@ -201,16 +246,16 @@ void TMainwin::Quit() { close(); }
 
 void TMainwin::CursorChanged(bool shown, TRect frame) {
   if (shown) {
+    ToldCursor = frame;
     Table->ShowRing(QRect(frame.Left, frame.Top, frame.Width, frame.Height), CursorRing);
     return;
   }
   Table->HideRing();
-  if (QuietDescription) Table->setAccessibleDescription(*QuietDescription);
-  QuietDescription.reset();
 }
 
 void TMainwin::Announce(const std::string& text) {
-  if (!QuietDescription) QuietDescription = Table->accessibleDescription();
-  // Qt tells a screen reader of the change itself (DescriptionChanged).
-  Table->setAccessibleDescription(QString::fromStdString(text));
+  // The session speaks only just after it showed the cursor on a place.
+  int place = 0;
+  while (place < PlaceCount && !(PlaceFrame(place) == ToldCursor)) ++place;
+  Table->SpeakOnPart(place, QString::fromStdString(text));
 }

@@ -70,6 +70,6 @@ class TMainwin : public QMainWindow, public TFrontEnd {
  private:
   void CreateMenus();
 
-  // What the table's accessible description says when no key has spoken.
-  std::optional<QString> QuietDescription;
+  // Where the session last showed the keyboard's cursor.
+  TRect ToldCursor;
 };

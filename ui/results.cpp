@@ -76,6 +76,18 @@ void TResults::Fill(const TResultsText& text) {
                                     &text.TotalPoints[i]};
     for (size_t j = 0; j < 4; ++j) SetCaption(*labels[i][j], QString::fromStdString(*values[j]));
   }
+  // A screen reader reads a dialog's labels of three words or more as it
+  // opens, which leaves out every one here; where it finds none it reads the
+  // description, which says the whole form in the order it shows.
+  QString all = Label1->text() + Winner->text() + ' ' + Label2->text() + '.';
+  const QGroupBox* const boxes[4] = {GroupBox1, GroupBox2, GroupBox3, GroupBox4};
+  const QLabel* const captions[4] = {Label3, Label4, Label5, Label6};
+  for (size_t i = 0; i < 4; ++i) {
+    all += ' ' + boxes[i]->title() + '.';
+    for (size_t j = 0; j < 4; ++j)
+      all += ' ' + captions[j]->text() + labels[i][j]->text() + (j < 3 ? ',' : '.');
+  }
+  setAccessibleDescription(all);
 }
 
 void TResults::ContinueClick() { done(mrYes); }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 TScore::TScore(QWidget* parent) : TForm(parent, "Score", 251, 182) {
   const QFont human = PlatformFont("Arial", 13, true);
@@ -24,6 +25,14 @@ TScore::TScore(QWidget* parent) : TForm(parent, "Score", 251, 182) {
 void TScore::Fill(const TScoreText& text) {
   QLabel* const labels[4] = {Score1, Score2, Score3, Score4};
   for (size_t i = 0; i < 4; ++i) SetCaption(*labels[i], QString::fromStdString(text.Score[i]));
+  // A screen reader reads a dialog's labels of three words or more as it
+  // opens, which leaves out every one here; where it finds none it reads the
+  // description, which says the whole form in the order it shows (the
+  // headline is the dialog's name, read before it).
+  QStringList all;
+  const QLabel* const names[4] = {Label2, Label3, Label4, Label5};
+  for (size_t i = 0; i < 4; ++i) all << names[i]->text() + labels[i]->text() + '.';
+  setAccessibleDescription(all.join(' '));
 }
 
 void TScore::OKClick() { done(mrOk); }

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -255,6 +256,13 @@ TEST(Dialogs, ResultsFillWritesEachTextIntoItsLabel) {
     ExpectFitsText(*e.label);
     EXPECT_TRUE(e.label->parentWidget()->rect().contains(e.label->geometry()));
   }
+  // A screen reader reads none of these short labels; it reads the description.
+  EXPECT_EQ(r.accessibleDescription(),
+            "Player 2 has Quorvane. "
+            "Human. Cards: 3, Penalty: 10, Points: -17, Total Points: -17. "
+            "CPU 1. Cards: 40, Penalty: 0, Points: 40, Total Points: 104. "
+            "CPU 2. Cards: 0, Penalty: 7, Points: -14, Total Points: -5100. "
+            "CPU 3. Cards: 12, Penalty: 1, Points: 10, Total Points: 139.");
 }
 
 TEST(Dialogs, ScoreFillWritesEachFinalScoreIntoItsLabel) {
@@ -271,6 +279,49 @@ TEST(Dialogs, ScoreFillWritesEachFinalScoreIntoItsLabel) {
     EXPECT_EQ(e.label->x(), 136);
     ExpectFitsText(*e.label);
     EXPECT_TRUE(s.rect().contains(e.label->geometry()));
+  }
+  EXPECT_EQ(s.accessibleDescription(), "Human: 1504. CPU 1: -96. CPU 2: 2000. CPU 3: 0.");
+}
+
+// A key held down as a dialog opens (the one that opened it) repeats into
+// it; its repeats press nothing, and a fresh press of it does.
+TEST(Dialogs, TheRepeatsOfAKeyHeldAsADialogOpensPressNothing) {
+  TDialogs d;
+  QWidget owner;
+  // A repeat as Qt flags it, and one as X11 often delivers it unflagged: a
+  // release and a press of the key at the same server time.
+  const auto repeat = [](QWidget* modal, Qt::Key key) {
+    QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+    const QString text = key == Qt::Key_Space ? " " : "\r";
+    QKeyEvent flagged(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+    QApplication::sendEvent(target, &flagged);
+    for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+      QKeyEvent unflagged(type, key, Qt::NoModifier, text);
+      unflagged.setTimestamp(4711);
+      QApplication::sendEvent(target, &unflagged);
+    }
+  };
+  struct {
+    const char* what;
+    std::function<int()> show;
+    int result;
+  } const cases[] = {
+      {"About", [&] { return ShowModal(d.About); }, mrOk},
+      {"Results", [&] { return ShowModal(d.Results); }, mrYes},
+      {"Score", [&] { return ShowModal(d.Score); }, mrOk},
+      {"the question", [&] { return MessageDlg(&owner, "Continue Game ?"); }, mrYes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool stayed = false;
+    AnswerNextModal([&](QWidget* modal) {
+      repeat(modal, Qt::Key_Return);
+      repeat(modal, Qt::Key_Space);
+      stayed = modal->isVisible();
+      PressKey(modal, Qt::Key_Return);
+    });
+    EXPECT_EQ(c.show(), c.result);
+    EXPECT_TRUE(stayed) << "a repeated key closed the dialog";
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -83,8 +84,13 @@ TEST(Mainwin, MenuCaptionsAndShownShortcuts) {
       {w.Mainwin.Item(LevelItem(10)), "1&0\tStrg+0", QKeySequence(Qt::CTRL | Qt::Key_0)},
       {w.Mainwin.Item(TMenuId::About1), "&About", QKeySequence()},
   };
+  // The menu shows the caption, then the shortcut as Qt writes it.
   for (const auto& c : cases) {
-    EXPECT_EQ(c.item->text(), QString::fromUtf8(c.text));
+    const QString shown =
+        c.keys.isEmpty()
+            ? c.item->text()
+            : c.item->text() + '\t' + c.item->shortcut().toString(QKeySequence::NativeText);
+    EXPECT_EQ(shown, QString::fromUtf8(c.text));
     EXPECT_EQ(c.item->shortcut(), c.keys) << c.text;
   }
   EXPECT_EQ(w.Mainwin.GameMenu->title(), "&Game");
@@ -185,12 +191,15 @@ TEST(Mainwin, ExitClosesTheWindowAtOnceDuringARound) {
 }
 
 // The ring is painted over the table widget, never into the table's bitmap,
-// and a screen reader hears the place through the table's description
-// (whose change Qt announces itself).
+// and a screen reader hears the place through the accessible focus, which
+// moves to the place under the cursor named with what the key said.
 TEST(Mainwin, TheTableTakesItsKeysAndSaysWhereTheCursorIs) {
   TWindow w;
   TSurfaceWidget* table = w.Mainwin.Table;
   TSession& s = w.Mainwin.Session;
+  const auto said = [&] {
+    return table->AccessiblePart(table->FocusedPart())->text(QAccessible::Name);
+  };
   const auto ringShown = [&](int x, int y) {
     return (table->grab().toImage().pixel(x - 2, y + 30) & 0xffffffu) == 0xffe000u;
   };
@@ -201,7 +210,7 @@ TEST(Mainwin, TheTableTakesItsKeysAndSaysWhereTheCursorIs) {
   w.Key(Qt::Key_3);
   EXPECT_TRUE(ringShown(120, 10));
   EXPECT_NE(s.TableSurface.Pixel(118, 40) & 0xffffffu, 0xffe000u);
-  EXPECT_TRUE(table->accessibleDescription().startsWith("Row 1: "));
+  EXPECT_TRUE(said().startsWith("Row 1: "));
 
   w.Key(Qt::Key_Return);
   w.Key(Qt::Key_Down);
@@ -211,7 +220,7 @@ TEST(Mainwin, TheTableTakesItsKeysAndSaysWhereTheCursorIs) {
   EXPECT_FALSE(ringShown(120, 10));
   w.Key(Qt::Key_Escape);
   EXPECT_FALSE(s.Game.Dragging);
-  EXPECT_TRUE(table->accessibleDescription().endsWith(" back to row 1."));
+  EXPECT_TRUE(said().endsWith(" back to row 1."));
   EXPECT_TRUE(w.TableIsFresh());
 
   // The menu's shortcuts are untouched: Ctrl+F2 stops, and the ring goes.

@@ -1,11 +1,13 @@
 """Reads the game's windows over AT-SPI, as a screen reader does.
 
-The main window: the table is a named, described canvas of the table's size;
-the menu bar holds the game's menus and items with their keys, enabled and
-checked states that follow the game, and the items can be worked through the
-bus. The dialogs (wmhost shows each in turn): their names, their texts in an
-order that reads as the dialog shows them, the focused default button, which
-the bus presses.
+The main window: the table is a named, described canvas of the table's size,
+whose children are its 21 places named as they show; the menu bar holds the
+game's menus and items, named by their captions alone, with their keys,
+enabled and checked states that follow the game, and the items can be worked
+through the bus. The dialogs (wmhost shows each in turn): their names, their
+texts in an order that reads as the dialog shows them, the descriptions a
+reader reads for Results and Score, the focused default button, which the bus
+presses.
 Usage: accessibility_tree.py QUORVANE WMHOST
 """
 
@@ -77,8 +79,9 @@ def press(node, action="Press"):
 
 
 def shown_text(item):
-    """A menu item's name is its caption and the keys shown after a tab."""
-    return item.name.split("\t")[0]
+    """A menu item's name is its caption alone: its keys are its key binding."""
+    check("\t" not in item.name, f"menu item name {item.name!r} has no tab")
+    return item.name
 
 
 def main_window(game):
@@ -100,6 +103,22 @@ def main_window(game):
             )
             box = table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             check((box.width, box.height) == (612, 413), f"table extents {box}")
+            # Its places, each named as it shows, where it shows.
+            places = children(table)
+            names = [p.name for p in places]
+            check(
+                len(places) == 21
+                and all(p.getRole() == pyatspi.ROLE_LIST_ITEM for p in places)
+                and names[:2] == ["Stock: empty", "Reserve: empty, 10 cards"]
+                and names[5:] == [f"Pile {n}: empty" for n in range(1, 17)],
+                f"table places {names}",
+            )
+            if len(places) == 21:
+                pile = places[5].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                check(
+                    (pile.x - box.x, pile.y - box.y, pile.width, pile.height) == (37, 130, 51, 66),
+                    f"pile 1 extents {pile}",
+                )
         check(
             first(frame, lambda n: n.getRole() == pyatspi.ROLE_FILLER and not n.name) is None,
             "no nameless filler left in the window",
@@ -208,6 +227,12 @@ def dialogs(host):
         for report in ("round: running=1", "game: running=0 gameover=1"):
             d = next_dialog("Results")
             check(texts(d) == ["Player ", "1", "has Quorvane"], f"Results headline {texts(d)}")
+            # A reader reads no label this short; it reads the description.
+            check(
+                d.description.startswith("Player 1 has Quorvane. Human. Cards: ")
+                and d.description.count("Total Points: ") == 4,
+                f"Results description {d.description!r}",
+            )
             boxes = [n for n in children(d) if n.getRole() == pyatspi.ROLE_PANEL]
             check([b.name for b in boxes] == ["Human", "CPU 1", "CPU 2", "CPU 3"], "Results boxes")
             for b in boxes:
@@ -231,6 +256,10 @@ def dialogs(host):
                     and t[1::2] == ["Human", "CPU 1", "CPU 2", "CPU 3"]
                     and all(value(v) for v in t[2::2]),
                     f"Score reads {t}",
+                )
+                check(
+                    d.description.startswith("Human: ") and "CPU 3: " in d.description,
+                    f"Score description {d.description!r}",
                 )
                 answer(d, "OK", report)
     finally:

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# What a real screen reader says of the real windows: Orca (Debian's) under
+# Xvfb, on a D-Bus session of its own with the accessibility bus switched on
+# as a desktop does, its speech written to its debug log, one "SPEECH OUTPUT:"
+# line an utterance. The game is played by keys with xdotool: after each
+# table key Orca must say what the table says; the menus' items are heard by
+# their captions, never with a tab and the keys written after it; About,
+# Results (the winner and every player's figures), the question and Score
+# are heard as wmhost shows them in turn.
+# Usage: orca_test.sh QUORVANE WMHOST
+set -u
+game=$1 host=$2
+here=$(dirname "$0")
+
+for tool in orca dbus-run-session dbus-send script; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+# A session bus of its own, so that the accessibility bus it starts is too.
+if [ -z "${QUORVANE_OWN_BUS:-}" ]; then
+  QUORVANE_OWN_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
+
+log=
+fail() {
+  echo "FAIL: $*"
+  if [ -n "$log" ]; then
+    echo "last words heard:"
+    grep "SPEECH OUTPUT" "$log" | tail -n 15
+  fi
+  exit 1
+}
+
+source "$here/xvfb_server.sh"
+start_xvfb 1280x1024x24
+# Orca keeps its settings in the user's data and configuration folders:
+# scratch ones.
+scratch=$(mktemp -d)
+orca_pid=
+trap 'kill $orca_pid 2>/dev/null; stop_all; rm -rf "$scratch"' EXIT
+export XDG_RUNTIME_DIR=$scratch/run XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# What a desktop sets when the user turns the screen reader on; Qt follows it.
+for property in IsEnabled ScreenReaderEnabled; do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:$property \
+    variant:boolean:true >/dev/null 2>&1 || {
+    echo "SKIP: no accessibility bus (at-spi2-core) could be had"
+    exit 77
+  }
+done
+log=$scratch/orca.log
+# No sound here: Orca's speech goes to its log alone. Speech Dispatcher is
+# not started for it (its autospawn can hold Orca up for good).
+export SPEECHD_CMD=/bin/false
+# Orca's debug log is block-buffered in a file and line-buffered on a
+# terminal: it writes to a pseudo-terminal that script(1) copies to the log
+# as it comes, so every utterance is in the log as soon as it is spoken.
+script -qfec "orca --replace --debug-file=/dev/stdout" "$log" >/dev/null 2>&1 </dev/null &
+orca_pid=$!
+
+said() { grep -c "SPEECH OUTPUT" "$log" 2>/dev/null || true; }
+# hear FROM SENTENCE [SECONDS]: waits for an utterance after the first FROM
+# that is SENTENCE (an extended regular expression for the whole of it; Orca
+# ends a sentence with a full stop where it has none), and prints it.
+hear() {
+  local from=$1 sentence=$2 tenths=$((${3:-30} * 10)) line
+  for _ in $(seq "$tenths"); do
+    line=$(grep "SPEECH OUTPUT" "$log" 2>/dev/null | tail -n +"$((from + 1))" |
+      grep -m 1 -E "SPEECH OUTPUT: '($sentence)\.?'\{") && {
+      sed -E "s/.*SPEECH OUTPUT: '(.*)'\{.*/\1/" <<<"$line"
+      return 0
+    }
+    sleep 0.1
+  done
+  return 1
+}
+# key KEY SENTENCE: presses KEY and waits for Orca to say SENTENCE.
+key() {
+  local from
+  from=$(said)
+  xdotool key "$1"
+  heard=$(hear "$from" "$2") || fail "after the key $1 Orca did not say /$2/"
+  echo "$1: $heard"
+}
+# menu LETTER SENTENCE: opens a menu with Alt+LETTER, as a player types it,
+# until Orca says SENTENCE for its first item. Qt holds each key back until
+# Orca has looked at it; an Alt that arrives only after the menu opened
+# (xdotool sends the letter at once) makes the menu bar close the menu, so
+# the letter waits until Orca has echoed the Alt; a few tries are allowed.
+menu() {
+  local from alt
+  for _ in 1 2 3 4 5; do
+    from=$(said)
+    xdotool keydown alt
+    for _ in $(seq 100); do
+      alt=$(grep "SPEECH OUTPUT" "$log" | tail -n +"$((from + 1))" | grep -c "SPEECH OUTPUT: 'left alt")
+      [ "$alt" -gt 0 ] && break
+      sleep 0.1
+    done
+    xdotool key "$1" keyup alt
+    heard=$(hear "$from" "$2" 5) && {
+      echo "Alt+$1: $heard"
+      return 0
+    }
+    echo "Alt+$1: heard nothing; the menu is closed and opened again"
+    xdotool key Escape Escape
+  done
+  fail "Alt+$1 never opened a menu whose first item Orca said as /$2/"
+}
+
+# close_menu: Escape, one at a time, until Orca says the focus is back on the
+# table (the first closes the menu, the next leaves the menu bar).
+close_menu() {
+  local from
+  for _ in 1 2 3 4; do
+    from=$(said)
+    xdotool key Escape
+    hear "$from" "Card table canvas\." 3 >/dev/null && return 0
+  done
+  fail "Escape did not bring the focus back to the table"
+}
+
+hear 0 "Screen reader on." 60 >/dev/null || fail "Orca did not start: $(tail -n 20 "$log")"
+
+"$game" 2>>"$scratch/game.err" &
+game_pid=$!
+find_window
+hear 0 "Card table canvas." >/dev/null || fail "the table was not heard as the window took the focus"
+
+# The menus, between games: each item by its caption, a level with its tick;
+# Stop Game is skipped while it is disabled.
+menu g "New Game"
+key Down "Exit"
+close_menu
+menu c "1 checked"
+key Down "2"
+close_menu
+menu h "About"
+key Return "About dialog Quorvane for Windows A real-time card race for four One human against three CPUs\."
+key Return "Quorvane for Windows frame\."
+
+card="(blue|red|green|yellow) ([1-9]|10)"
+xdotool key F2
+key Right "Stock: ($card|empty)"
+key 3 "Row 1: $card"
+row1=${heard#Row 1: }
+row1=${row1%.}
+key 3 "Row 1: $row1"  # the same place, said again
+key Return "Picked up $row1 from row 1\."
+key Down "Pile 3: ($card|empty|closed)"
+key Escape "${row1^} back to row 1\."
+key 2 "Reserve: $card, 10 cards"
+key space "Stock: ($card|empty)\."
+# During a round the Game menu offers Stop Game first, its shortcut
+# Ctrl+F2 not read into its name.
+menu g "Stop Game"
+close_menu
+kill "$game_pid"
+wait "$game_pid" 2>/dev/null
+game_pid=
+
+if grep -q "Could not process object:property-change" "$log"; then
+  fail "Orca could not present a property change: $(grep -m 1 -A 12 'Could not process' "$log")"
+fi
+
+# The dialogs as wmhost shows them, each answered with Enter.
+"$host" >/dev/null 2>>"$scratch/game.err" &
+game_pid=$!
+figures="Cards: -?[0-9]+, Penalty: -?[0-9]+, Points: -?[0-9]+, Total Points: -?[0-9]+\."
+results="Results dialog Player 1 has Quorvane\. Human\. $figures CPU 1\. $figures CPU 2\. $figures CPU 3\. $figures"
+from=$(said)
+heard=$(hear "$from" "About dialog .*") || fail "About was not heard"
+echo "About: $heard"
+key Return "$results"
+key Return "Continue Game \?"
+key Return "$results"
+key Return "Score dialog Human: -?[0-9]+\. CPU 1: -?[0-9]+\. CPU 2: -?[0-9]+\. CPU 3: -?[0-9]+\."
+xdotool key Return
+
+# Nothing Orca said had a tab in it (a shortcut written into a name).
+if grep "SPEECH OUTPUT" "$log" | grep -q $'\t'; then
+  fail "Orca read a tab: $(grep 'SPEECH OUTPUT' "$log" | grep -m 1 $'\t')"
+fi
+echo "Orca says the game as it should"
