@@ -68,11 +68,15 @@ class TSession : private TGameView {
   // judges it, reported after the left button's press and release have
   // reached the table. A finger has no right button: a tap that starts and
   // ends on the stock turns it. `Coarse`: the player's pointer is a finger,
-  // which a later rule may use to lay a tapped card.
+  // too broad to drop a card well, so a tap on one of the human's places
+  // lays its card where it fits (LayWhereItFits); on the stock, whose tap
+  // turns it, a press held LongPressMs or more (`HeldMs`) lays instead.
   struct TTap {
     int PressX, PressY, X, Y;
     bool Coarse = false;
+    int HeldMs = 0;
   };
+  static constexpr int LongPressMs = 500;
   void TableTap(const TTap& tap);
 
   // A key on the table, passed only while no menu is open and no dialog is
