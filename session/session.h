@@ -86,6 +86,14 @@ class TSession : private TGameView {
   // The keyboard's cursor: its frame in table pixels, whether it shows.
   TRect CursorFrame() const;
   bool CursorShown() const { return Keyboard && Game.Running; }
+  // The places by number, 0 to 4 the human's (stock, reserve, row 1 to 3)
+  // and 5 to 20 the piles 1 to 16: what one shows, in the words the keys
+  // say when the cursor comes to it, and the one under the cursor.
+  static constexpr int PlaceCount = 21;
+  std::string PlaceText(int place) const;
+  int CursorIndex() const {
+    return CursorRow == 0 ? CursorCol : 5 + (CursorRow - 1) * 8 + CursorCol;
+  }
 
   // The pictures, the table surface and its display, in the order they are built.
   TPictures Pictures;

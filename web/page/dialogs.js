@@ -42,6 +42,24 @@
     });
   })(P.game.results);
 
+  // A reader names a dialog and the button that takes the focus: what the
+  // dialog says (the winner, each player's figures) is its description, in
+  // the order it is laid out.
+  // A Results box is named for its player, and a name would stand for all
+  // it holds: its lines are described one by one.
+  Object.keys(dialogs).forEach(function (name) {
+    var said = [];
+    (function add(parent) {
+      Array.prototype.forEach.call(parent.children, function (el) {
+        if (el.tagName === 'BUTTON' || el.getAttribute('aria-hidden') === 'true') return;
+        if (el.getAttribute('role') === 'group') return add(el);
+        el.id = el.id || name + '-' + said.length;
+        said.push(el.id);
+      });
+    })(dialogs[name].querySelector('.client'));
+    dialogs[name].setAttribute('aria-describedby', said.join(' '));
+  });
+
   // Each button's height as laid out for a mouse, and each dialog's client height.
   Object.keys(dialogs).forEach(function (name) {
     Array.prototype.forEach.call(dialogs[name].querySelectorAll('button.push'), function (b) {
