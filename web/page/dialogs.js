@@ -67,20 +67,64 @@
     });
   });
 
+  // On a phone the Results boxes are narrowed to fit its width, two a row
+  // as ever: the same lines, only closer together.
+  var results = dialogs.results, Narrow = { width: 312, boxes: [8, 160], box: 144, captionLeft: 8,
+    valueLeft: 88, shift: -64, button: 114 };
+  var wide = { width: results.dataset.width, boxes: [], box: P.game.results.width, captionLeft: P.game.results.captionLeft,
+    valueLeft: P.game.results.valueLeft, shift: 0, button: parseInt(results.querySelector('button').style.left, 10) };
+  P.game.results.boxes.forEach(function (b, i) { if (i < 2) wide.boxes.push(b.x); });
+  Array.prototype.forEach.call(results.querySelectorAll('.headline'), function (el) {
+    el.dataset.left = parseInt(el.style.left, 10);
+  });
+  function layResults(l) {
+    results.dataset.width = l.width;
+    results.querySelector('.client').style.width = l.width + 'px';
+    Array.prototype.forEach.call(results.querySelectorAll('.box'), function (box, i) {
+      box.style.left = l.boxes[i % 2] + 'px';
+      box.style.width = l.box + 'px';
+      Array.prototype.forEach.call(box.querySelectorAll('.l'), function (el, k) {
+        el.style.left = (k % 2 ? l.valueLeft : l.captionLeft) + 'px';
+      });
+    });
+    Array.prototype.forEach.call(results.querySelectorAll('.headline'), function (el) {
+      el.style.left = Number(el.dataset.left) + l.shift + 'px';
+    });
+    results.querySelector('button').style.left = l.button + 'px';
+  }
+
+  // The least scale at which a dialog's smallest text is MinText CSS px.
+  var MinText = 12;
+  function readable(d) {
+    var least = Infinity;
+    Array.prototype.forEach.call(d.querySelectorAll('.title, .l, .cap, button.push'), function (el) {
+      least = Math.min(least, parseFloat(getComputedStyle(el).fontSize));
+    });
+    return MinText / least;
+  }
+
   // A dialog grows with the window, and shrinks only as far as the viewport
   // needs. Under a finger its buttons are made tall enough to hit, the client
   // area growing below them; shrinking it to fit may call for taller ones.
+  // On a phone its text is also never under MinText where the screen has
+  // room for that, the Results boxes narrowed on a phone standing upright.
   function shapeDialog(d) {
     var root = doc.documentElement;
+    var coarse = P.coarse.matches, phone = P.phone();
+    if (d === results) {
+      var narrow = phone && (Number(wide.width) + 2 * Border) * readable(d) > root.clientWidth;
+      if ((results.dataset.width === String(Narrow.width)) !== narrow) layResults(narrow ? Narrow : wide);
+    }
     var w = Number(d.dataset.width) + 2 * Border, h = Number(d.dataset.height) + TitleHeight + 2 * Border;
     var buttons = d.querySelectorAll('button.push');
     var lowest = Math.min.apply(null, Array.prototype.map.call(buttons, function (b) {
       return Number(b.dataset.height);
     }));
-    var grow = 0, z = 1;
+    var grow = 0, z = 1, least = phone ? readable(d) : 0;
     for (var i = 0; i < 4; i++) {
       z = Math.min(Math.max(P.scale, 1), root.clientWidth / w, root.clientHeight / (h + grow));
-      var need = P.coarse.matches ? Math.max(0, Math.ceil(TouchSize / z + 1e-6) - lowest) : 0;
+      if (least * w <= root.clientWidth && least * (h + grow) <= root.clientHeight) z = Math.max(z, least);
+      var need = coarse ? Math.max(0, Math.ceil(TouchSize / z + 1e-6) - lowest) : 0;
       if (need <= grow) break;
       grow = need;
     }

@@ -49,6 +49,7 @@
   // first paint should not wait for them.
   function placeOverlays() {
     placeRing();
+    P.placeTurn();
     if (!P.started || P.ended) {
       keyLine.style.display = 'none';
       return;
