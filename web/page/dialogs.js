@@ -67,21 +67,29 @@
     });
   });
 
-  // On a phone the Results boxes are narrowed to fit its width, two a row
-  // as ever: the same lines, only closer together.
-  var results = dialogs.results, Narrow = { width: 312, boxes: [8, 160], box: 144, captionLeft: 8,
-    valueLeft: 88, shift: -64, button: 114 };
-  var wide = { width: results.dataset.width, boxes: [], box: P.game.results.width, captionLeft: P.game.results.captionLeft,
-    valueLeft: P.game.results.valueLeft, shift: 0, button: parseInt(results.querySelector('button').style.left, 10) };
-  P.game.results.boxes.forEach(function (b, i) { if (i < 2) wide.boxes.push(b.x); });
+  // On a phone the Results boxes are narrowed to fit: upright two a row as
+  // ever, the same lines only closer together; turned all four in one row.
+  var results = dialogs.results, continueButton = results.querySelector('button');
+  var wide = { width: Number(results.dataset.width), height: Number(results.dataset.height), boxes: [],
+    box: P.game.results.width, captionLeft: P.game.results.captionLeft, valueLeft: P.game.results.valueLeft,
+    shift: 0, button: [parseInt(continueButton.style.left, 10), parseInt(continueButton.style.top, 10)] };
+  P.game.results.boxes.forEach(function (b) { wide.boxes.push([b.x, b.y]); });
+  var Narrow = { width: 312, height: wide.height, boxes: [[8, 48], [160, 48], [8, 176], [160, 176]], box: 144,
+    captionLeft: 8, valueLeft: 88, shift: -64, button: [114, wide.button[1]] };
+  var Row = { width: 550, height: 210, boxes: [[6, 48], [142, 48], [278, 48], [414, 48]], box: 130, captionLeft: 6,
+    valueLeft: 84, shift: 60, button: [233, 177] };
   Array.prototype.forEach.call(results.querySelectorAll('.headline'), function (el) {
     el.dataset.left = parseInt(el.style.left, 10);
   });
+  var laid = wide;
   function layResults(l) {
+    laid = l;
     results.dataset.width = l.width;
+    results.dataset.height = l.height;
     results.querySelector('.client').style.width = l.width + 'px';
     Array.prototype.forEach.call(results.querySelectorAll('.box'), function (box, i) {
-      box.style.left = l.boxes[i % 2] + 'px';
+      box.style.left = l.boxes[i][0] + 'px';
+      box.style.top = l.boxes[i][1] + 'px';
       box.style.width = l.box + 'px';
       Array.prototype.forEach.call(box.querySelectorAll('.l'), function (el, k) {
         el.style.left = (k % 2 ? l.valueLeft : l.captionLeft) + 'px';
@@ -90,7 +98,8 @@
     Array.prototype.forEach.call(results.querySelectorAll('.headline'), function (el) {
       el.style.left = Number(el.dataset.left) + l.shift + 'px';
     });
-    results.querySelector('button').style.left = l.button + 'px';
+    continueButton.style.left = l.button[0] + 'px';
+    continueButton.style.top = l.button[1] + 'px';
   }
 
   // The least scale at which a dialog's smallest text is MinText CSS px.
@@ -112,8 +121,14 @@
     var root = doc.documentElement;
     var coarse = P.coarse.matches, phone = P.phone();
     if (d === results) {
-      var narrow = phone && (Number(wide.width) + 2 * Border) * readable(d) > root.clientWidth;
-      if ((results.dataset.width === String(Narrow.width)) !== narrow) layResults(narrow ? Narrow : wide);
+      // Its button grows under a finger to TouchSize.
+      var z1 = readable(d), grown = Math.max(0, TouchSize - Number(continueButton.dataset.height));
+      var room = function (l) {
+        return (l.width + 2 * Border) * z1 <= root.clientWidth &&
+          (l.height + TitleHeight + 2 * Border + grown) * z1 <= root.clientHeight;
+      };
+      var l = !phone || room(wide) ? wide : root.clientWidth >= root.clientHeight ? Row : Narrow;
+      if (l !== laid) layResults(l);
     }
     var w = Number(d.dataset.width) + 2 * Border, h = Number(d.dataset.height) + TitleHeight + 2 * Border;
     var buttons = d.querySelectorAll('button.push');

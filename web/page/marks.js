@@ -38,10 +38,12 @@
       sy = y + h + gap;
     } else if (x + w + gap + sw <= vw - edge) {
       sx = x + w + gap;
-      sy = y + h - sh;
+      sy = Math.min(y + h - sh, vh - edge - sh);
     } else {
+      // On a phone turned, with no room beside the window, the bar reaches
+      // the screen's top: the switch keeps clear of its side at least.
       onBar = true;
-      sx = x + w - sw - gap;
+      sx = Math.min(x + w - sw - gap, vw - edge - sw);
       sy = y + (barHeight - sh) / 2;
     }
     marks.classList.toggle('onbar', onBar);
