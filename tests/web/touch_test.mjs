@@ -166,8 +166,8 @@ try {
     // tap comes, and bounces.
     step = `${phone.name} taps`;
     if (process.env.TRACE) console.log(step);
-    let laid = 0;
-    for (let i = 0; i < 400 && laid < 6; i++) {
+    let laid = 0, byTap = 0, byHold = 0;
+    for (let i = 0; i < 600 && (byTap < 2 || byHold < 1); i++) {
       const s = await T.probe(page);
       if (!s.running) break;
       const fits = [0, 1, 2, 3, 4].filter((k) => s.offered[k] && fitsNow(s, s.offered[k]));
@@ -179,7 +179,8 @@ try {
         if (i >= 60) await T.sleep(100);  // the stock's cards may all wait for the computers' piles
         continue;
       }
-      const slot = fits.includes(0) && (laid % 2 === 0 || fits.length === 1) ? 0 : fits.find((k) => k !== 0) ?? 0;
+      // A row or reserve card first, as those lay by a tap.
+      const slot = fits.find((k) => k !== 0) ?? 0;
       const card = s.offered[slot];
       if (slot === 0) {
         await f.hold(T.grab(0), LongPressMs + 150);
@@ -191,12 +192,16 @@ try {
       const t = await T.probe(page);
       if (t === null) break;  // the last reserve card ended the round
       check(t.dragging === 0, 'no card held after the tap');
-      if (t.offered[slot] !== card || t.reserve !== s.reserve || t.stockPos !== s.stockPos) laid++;
+      if (t.offered[slot] !== card || t.reserve !== s.reserve || t.stockPos !== s.stockPos) {
+        laid++;
+        if (slot === 0) byHold++;
+        else byTap++;
+      }
       else if (fitsNow(t, card)) check(false, `${card} fits but a tap on place ${slot} left it: ${JSON.stringify(t)}`);
       else tally_.beaten++;
       await matches(`after a tap on place ${slot}`);
     }
-    check(laid >= 4, `${laid} cards laid by taps`);
+    check(byTap >= 2 && byHold >= 1, `${byTap} cards laid by taps, ${byHold} by a held press on the stock`);
     await page.screenshot({ path: join(shotDir, `${phone.name}-2-tapped.png`) });
 
     // A tap on a card that fits nowhere bounces: the card stays, nothing is held.
