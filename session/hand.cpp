@@ -37,7 +37,16 @@ void TSession::TablaeMouseUp(TButton, int X, int Y) {
 }
 
 void TSession::TableTap(const TTap& tap) {
-  if (HitsPlace(StockSlot, tap.PressX, tap.PressY) && HitsPlace(StockSlot, tap.X, tap.Y)) {
+  uint16_t tapped = NoSlot;
+  for (uint16_t slot = StockSlot; slot <= Row3Slot; ++slot)
+    if (HitsPlace(slot, tap.PressX, tap.PressY) && HitsPlace(slot, tap.X, tap.Y)) tapped = slot;
+  if (tapped == NoSlot) return;
+  // Turning is the stock's commonest act and a finger's only way to do it,
+  // so its quick tap keeps turning; the held press lays its card.
+  const bool lays = tap.Coarse && (tapped != StockSlot || tap.HeldMs >= LongPressMs);
+  if (lays) {
+    LayWhereItFits(tapped);
+  } else if (tapped == StockSlot) {
     TableMouseDown(TButton::Right, tap.X, tap.Y);
     TablaeMouseUp(TButton::Right, tap.X, tap.Y);
   }

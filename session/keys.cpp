@@ -48,14 +48,14 @@ void TSession::SyncCursor() {
   FrontEnd.CursorChanged(shown, frame);
 }
 
-std::string TSession::CursorText() const { return PlaceText(CursorRow, CursorCol); }
+std::string TSession::CursorText() const { return PlaceText(CursorIndex()); }
 
-std::string TSession::PlaceText(int row, int col) const {
-  if (row != 0) {
-    const int pile = (row - 1) * 8 + col + 1;
+std::string TSession::PlaceText(int place) const {
+  if (place >= 5) {
+    const int pile = place - 4;
     return "Pile " + std::to_string(pile) + ": " + CardName(Game.Piles[pile]);
   }
-  const auto slot = static_cast<uint16_t>(col + 1);
+  const auto slot = static_cast<uint16_t>(place + 1);
   const bool source = Game.Dragging && Game.DragSource == slot;
   std::string text = Capitalised(PlaceName(slot)) + ": " +
                      CardName(source ? Game.ShownUnderHeldCard() : Game.ShownCard(1, slot));

@@ -68,11 +68,15 @@ class TSession : private TGameView {
   // judges it, reported after the left button's press and release have
   // reached the table. A finger has no right button: a tap that starts and
   // ends on the stock turns it. `Coarse`: the player's pointer is a finger,
-  // which a later rule may use to lay a tapped card.
+  // too broad to drop a card well, so a tap on one of the human's places
+  // lays its card where it fits (LayWhereItFits); on the stock, whose tap
+  // turns it, a press held LongPressMs or more (`HeldMs`) lays instead.
   struct TTap {
     int PressX, PressY, X, Y;
     bool Coarse = false;
+    int HeldMs = 0;
   };
+  static constexpr int LongPressMs = 500;
   void TableTap(const TTap& tap);
 
   // A key on the table, passed only while no menu is open and no dialog is
@@ -82,9 +86,14 @@ class TSession : private TGameView {
   // The keyboard's cursor: its frame in table pixels, whether it shows.
   TRect CursorFrame() const;
   bool CursorShown() const { return Keyboard && Game.Running; }
-  // What a place shows, as a screen reader says it: row 0 the human's five
-  // places (column 0 to 4), rows 1 and 2 the piles 1 to 8 and 9 to 16.
-  std::string PlaceText(int row, int col) const;
+  // The places by number, 0 to 4 the human's (stock, reserve, row 1 to 3)
+  // and 5 to 20 the piles 1 to 16: what one shows, in the words the keys
+  // say when the cursor comes to it, and the one under the cursor.
+  static constexpr int PlaceCount = 21;
+  std::string PlaceText(int place) const;
+  int CursorIndex() const {
+    return CursorRow == 0 ? CursorCol : 5 + (CursorRow - 1) * 8 + CursorCol;
+  }
 
   // The pictures, the table surface and its display, in the order they are built.
   TPictures Pictures;

@@ -84,19 +84,14 @@ std::optional<TKey> TableKey(const QKeyEvent& e) {
   }
 }
 
-// The table's places for assistive technology, in the cursor's order: the
-// human's five, then the piles 1 to 16. Each is the frame the cursor's ring
-// takes around it.
-constexpr int PlaceCount = 21;
-
+// The table's places for assistive technology, numbered as the session
+// numbers them: the human's five, then the piles 1 to 16. Each is the frame
+// the cursor's ring takes around it.
 TRect PlaceFrame(int place) {
   const TPos p = place < 5 ? SlotPos[1][place + 1] : PilePos[place - 4];
   return {p.x - CursorRing, p.y - CursorRing, CardWidth + 2 * CursorRing,
           CardHeight + 2 * CursorRing};
 }
-
-int PlaceRow(int place) { return place < 5 ? 0 : 1 + (place - 5) / 8; }
-int PlaceColumn(int place) { return place < 5 ? place : (place - 5) % 8; }
 
 }  // namespace
 
@@ -115,13 +110,12 @@ TMainwin::TMainwin(std::optional<uint32_t> seed, TPictures pictures)
     Session.TablaeMouseUp(Button(b), x, y);
   };
   std::vector<QRect> places;
-  for (int i = 0; i < PlaceCount; ++i) {
+  for (int i = 0; i < TSession::PlaceCount; ++i) {
     const TRect f = PlaceFrame(i);
     places.emplace_back(f.Left, f.Top, f.Width, f.Height);
   }
-  Table->SetAccessibleParts(std::move(places), [this](int i) {
-    return QString::fromStdString(Session.PlaceText(PlaceRow(i), PlaceColumn(i)));
-  });
+  Table->SetAccessibleParts(std::move(places),
+                            [this](int i) { return QString::fromStdString(Session.PlaceText(i)); });
   // The table takes the keys, and a screen reader follows it there.
   Table->setFocusPolicy(Qt::StrongFocus);
   setCentralWidget(Table);
@@ -246,7 +240,6 @@ void TMainwin::Quit() { close(); }
 
 void TMainwin::CursorChanged(bool shown, TRect frame) {
   if (shown) {
-    ToldCursor = frame;
     Table->ShowRing(QRect(frame.Left, frame.Top, frame.Width, frame.Height), CursorRing);
     return;
   }
@@ -255,7 +248,5 @@ void TMainwin::CursorChanged(bool shown, TRect frame) {
 
 void TMainwin::Announce(const std::string& text) {
   // The session speaks only just after it showed the cursor on a place.
-  int place = 0;
-  while (place < PlaceCount && !(PlaceFrame(place) == ToldCursor)) ++place;
-  Table->SpeakOnPart(place, QString::fromStdString(text));
+  Table->SpeakOnPart(Session.CursorIndex(), QString::fromStdString(text));
 }

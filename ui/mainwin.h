@@ -69,7 +69,4 @@ class TMainwin : public QMainWindow, public TFrontEnd {
 
  private:
   void CreateMenus();
-
-  // Where the session last showed the keyboard's cursor.
-  TRect ToldCursor;
 };

@@ -141,11 +141,22 @@ EMSCRIPTEN_KEEPALIVE void qv_mouse_up(int button, int x, int y) {
   Front.Present();
 }
 
-// A finger's tap, pressed at (x0, y0) and lifted at (x, y), after its press
-// and release; coarse when the page's primary pointer is a finger.
-EMSCRIPTEN_KEEPALIVE void qv_tap(int x0, int y0, int x, int y, int coarse) {
-  S().TableTap({x0, y0, x, y, coarse != 0});
+// A finger's tap, pressed at (x0, y0) and lifted at (x, y) heldMs later,
+// after its press and release; coarse when the page's primary pointer is a
+// finger.
+EMSCRIPTEN_KEEPALIVE void qv_tap(int x0, int y0, int x, int y, int coarse, int heldMs) {
+  S().TableTap({x0, y0, x, y, coarse != 0, heldMs});
   Front.Present();
+}
+
+// What each place shows, as a screen reader names it: a JSON array of
+// TSession::PlaceCount strings, empty before the session.
+EMSCRIPTEN_KEEPALIVE const char* qv_places_json() {
+  Text = "[";
+  for (int i = 0; Front.Session && i < TSession::PlaceCount; ++i)
+    Text += (i ? "," : "") + Quoted(S().PlaceText(i).c_str());
+  Text += "]";
+  return Text.c_str();
 }
 
 // Where the page writes the browser's name for a key before qv_key.
@@ -157,6 +168,7 @@ EMSCRIPTEN_KEEPALIVE char* qv_key_name() { return KeyName; }
 EMSCRIPTEN_KEEPALIVE int qv_key(int repeat) {
   for (const TKeyName& k : TableKeys) {
     if (k.Name != KeyName) continue;
+    Front.Arrived = false;
     const bool used = S().TableKey(k.Key, repeat != 0);
     Front.Present();
     return used;

@@ -21,9 +21,11 @@ void js_dialog_frame(const char* dialog, int* size);
 // (Asyncify) until it closes, and returns 1 for Yes.
 int js_show_dialog(const char* dialog, const char* lines, int x, int y);
 void js_quit();
-// The keyboard's cursor, a frame in table pixels, and what a screen reader says.
+// The keyboard's cursor, a frame in table pixels, and what a screen reader
+// says: a sentence and the place it names (Session::PlaceText's number, or
+// -1), which the cursor has just come to when `arrived`.
 void js_cursor(int shown, int x, int y, int w, int h);
-void js_announce(const char* text);
+void js_announce(const char* text, int place, int arrived);
 }
 
 TWebFrontEnd Front;
@@ -161,6 +163,16 @@ void TWebFrontEnd::Quit() { js_quit(); }
 
 void TWebFrontEnd::CursorChanged(bool shown, TRect f) {
   js_cursor(shown, f.Left, f.Top, f.Width, f.Height);
+  Arrived = shown;
 }
 
-void TWebFrontEnd::Announce(const std::string& text) { js_announce(text.c_str()); }
+// A screen reader reads the place the focus comes to by its name: the
+// sentence said as the cursor comes to a place names it (its contents, or
+// where the Fit key took a card). Any other sentence is for the live region,
+// and one that tells the cursor's place again renames it too.
+void TWebFrontEnd::Announce(const std::string& text) {
+  const int place = S().CursorIndex();
+  const bool names = Arrived || (S().CursorShown() && text == S().PlaceText(place));
+  js_announce(text.c_str(), names ? place : -1, Arrived);
+  Arrived = false;
+}

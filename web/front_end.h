@@ -40,6 +40,10 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   void CursorChanged(bool shown, TRect f) override;
   void Announce(const std::string& text) override;
 
+  // The cursor has come to a place since the last sentence: the next names
+  // it. Each key starts afresh.
+  bool Arrived = false;
+
   std::unique_ptr<TSession> Session;
   // What the canvas shows: the table picture alone until the session is
   // built, then the session's table surface.

@@ -34,7 +34,7 @@ mergeInto(LibraryManager.library, {
   js_cursor: function (shown, x, y, w, h) {
     Module.page.cursor(!!shown, x, y, w, h);
   },
-  js_announce: function (text) {
-    Module.page.announce(UTF8ToString(text));
+  js_announce: function (text, place, arrived) {
+    Module.page.announce(UTF8ToString(text), place, !!arrived);
   },
 });

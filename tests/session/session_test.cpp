@@ -480,7 +480,8 @@ TEST_F(KeysTest, ARoundEndedWhileCarryingTakesTheCursorAwayUntilTheNextRound) {
 
 // A finger's tap reaches the table as a left press and release and then
 // the tap: one that starts and ends on the stock turns it, as the right
-// button would; any other tap does nothing more than its press and release.
+// button would; any other tap of a fine pointer does nothing more than its
+// press and release (a coarse one's lay is KeysTest's below).
 TEST(SessionTap, ATapOnTheStockTurnsItAsTheRightButtonDoes) {
   const TPos stock = SlotPos[1][StockSlot], row = SlotPos[1][Row2Slot];
   const TPoint on{stock.x + 20, stock.y + 30}, edge{stock.x + CardWidth, stock.y + CardHeight};
@@ -509,7 +510,7 @@ TEST(SessionTap, ATapOnTheStockTurnsItAsTheRightButtonDoes) {
     const uint8_t pos = finger.Game.Players[1].StockPos;
     finger.TableMouseDown(TButton::Left, c.Press.X, c.Press.Y);
     finger.TablaeMouseUp(TButton::Left, c.Release.X, c.Release.Y);
-    finger.TableTap({c.Press.X, c.Press.Y, c.Release.X, c.Release.Y, true});
+    finger.TableTap({c.Press.X, c.Press.Y, c.Release.X, c.Release.Y, false, TSession::LongPressMs});
     mouse.TableMouseDown(TButton::Left, c.Press.X, c.Press.Y);
     mouse.TablaeMouseUp(TButton::Left, c.Release.X, c.Release.Y);
     if (c.Turns) {
@@ -737,6 +738,87 @@ TEST_F(KeysTest, LayWhereItFitsIsTheDragToThePileItFits) {
   EXPECT_EQ(K.LayWhereItFits(StockSlot), 3);
   EXPECT_FALSE(K.Game.Dragging);
   EXPECT_EQ(h.Row[3], 29);
+  ExpectTableTrue(K);
+}
+
+// Under a finger a tap on one of the human's places lays its card where it
+// fits, against the mouse's drag from the place's centre to that pile's
+// (or its press and release alone where the card fits nowhere, or the right
+// button for the stock's quick tap). In order on the known deal: row 1
+// blue 5 onto blue 4 on pile 1, row 2 red 1 starts pile 3, row 3 green 9
+// fits nowhere, the stock's green 3 onto green 2 on pile 2.
+TEST_F(KeysTest, ACoarseTapLaysTheCardAsTheDragItStandsFor) {
+  const auto centre = [](uint16_t slot) { return Centre(SlotPos[1][slot]); };
+  const TPos row1 = SlotPos[1][Row1Slot];
+  const TPoint corner{row1.x, row1.y}, beside{row1.x + CardWidth + 2, row1.y + 30};
+  enum TDoes { Nothing, Lays, Turns };
+  struct {
+    const char* Name;
+    TPoint Press, Release;
+    bool Coarse;
+    int HeldMs;
+    TDoes Does;
+    uint16_t Slot, Pile;  // the drag a lay stands for
+  } const cases[] = {
+      {"a fine pointer's tap on a card that fits", centre(Row1Slot), centre(Row1Slot), false, 0,
+       Nothing, 0, 0},
+      {"pressed on row 1, lifted beside it", centre(Row1Slot), beside, true, 0, Nothing, 0, 0},
+      {"pressed on row 1, lifted on row 2", centre(Row1Slot), centre(Row2Slot), true, 0, Nothing, 0,
+       0},
+      {"on row 1's corner pixel", corner, corner, true, 0, Lays, Row1Slot, 1},
+      {"a one held on row 2", centre(Row2Slot), centre(Row2Slot), true, 900, Lays, Row2Slot, 3},
+      {"a card that fits nowhere", centre(Row3Slot), centre(Row3Slot), true, 0, Lays, Row3Slot, 0},
+      {"a quick tap on the stock", centre(StockSlot), centre(StockSlot), true,
+       TSession::LongPressMs - 1, Turns, 0, 0},
+      {"a quick tap on the stock again", centre(StockSlot), centre(StockSlot), true, 0, Turns, 0,
+       0},
+  };
+  // Back to the dealt stock card, green 3, for the held press.
+  const auto dealtStock = [](TSession& s) {
+    TPlayer& h = s.Game.Players[1];
+    h.Stock[h.StockPos] = 23;
+    s.FormPaint();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const uint8_t played = K.Game.Players[1].CardsPlayed;
+    K.TableMouseDown(TButton::Left, c.Press.X, c.Press.Y);
+    K.TablaeMouseUp(TButton::Left, c.Release.X, c.Release.Y);
+    K.TableTap({c.Press.X, c.Press.Y, c.Release.X, c.Release.Y, c.Coarse, c.HeldMs});
+    Down(c.Press);
+    Up(c.Release);
+    if (c.Does == Lays) {
+      const TPoint to = c.Pile != 0 ? Centre(PilePos[c.Pile]) : centre(c.Slot);
+      Down(centre(c.Slot));
+      Move(to);
+      Up(to);
+    } else if (c.Does == Turns) {
+      Down(c.Release, TButton::Right);
+      P.TablaeMouseUp(TButton::Right, c.Release.X, c.Release.Y);
+    }
+    ExpectSame("tapped");
+    EXPECT_EQ(K.Game.Players[1].CardsPlayed != played, c.Does == Lays && c.Pile != 0);
+    EXPECT_FALSE(K.Game.Dragging);
+    ExpectTableTrue(K);
+  }
+  // The stock's card is laid by a press held long enough, and only under a
+  // finger: a fine pointer's held tap turns, as its quick one does.
+  dealtStock(K);
+  dealtStock(P);
+  const TPoint stock = centre(StockSlot);
+  const uint8_t pos = K.Game.Players[1].StockPos;
+  K.TableTap({stock.X, stock.Y, stock.X, stock.Y, false, 2000});
+  EXPECT_NE(K.Game.Players[1].StockPos, pos);
+  Down(stock, TButton::Right);
+  P.TablaeMouseUp(TButton::Right, stock.X, stock.Y);
+  dealtStock(K);
+  dealtStock(P);
+  K.TableTap({stock.X, stock.Y, stock.X, stock.Y, true, TSession::LongPressMs});
+  Down(stock);
+  Move(Centre(PilePos[2]));
+  Up(Centre(PilePos[2]));
+  ExpectSame("the stock's card held");
+  EXPECT_EQ(K.Game.Piles[2], 23);
   ExpectTableTrue(K);
 }
 

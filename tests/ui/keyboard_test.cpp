@@ -59,8 +59,7 @@ TEST_F(Keyboard, EachKeysSentenceIsTheNameOfThePlaceTheFocusMovesTo) {
   for (int i = 0; i < 21; ++i) {
     SCOPED_TRACE(i);
     QAccessibleInterface* place = table->child(i);
-    const int row = i < 5 ? 0 : 1 + (i - 5) / 8, col = i < 5 ? i : (i - 5) % 8;
-    EXPECT_EQ(place->text(QAccessible::Name).toStdString(), Session.PlaceText(row, col));
+    EXPECT_EQ(place->text(QAccessible::Name).toStdString(), Session.PlaceText(i));
     EXPECT_EQ(place->parent(), table);
     EXPECT_EQ(table->indexOfChild(place), i);
     const TPos at = i < 5 ? SlotPos[1][i + 1] : PilePos[i - 4];
@@ -70,19 +69,19 @@ TEST_F(Keyboard, EachKeysSentenceIsTheNameOfThePlaceTheFocusMovesTo) {
   EXPECT_EQ(table->child(5)->text(QAccessible::Name), "Pile 1: empty");
 
   const uint16_t row1 = Game.ShownCard(1, Row1Slot);
-  const std::string card = Session.PlaceText(0, 2).substr(std::string("Row 1: ").size());
+  const std::string card = Session.PlaceText(2).substr(std::string("Row 1: ").size());
   struct {
     Qt::Key key;
     int place;  // where the focus goes
     std::string said;
   } const steps[] = {
-      {Qt::Key_Right, 0, Session.PlaceText(0, 0)},  // the first arrow shows the cursor
-      {Qt::Key_3, 2, Session.PlaceText(0, 2)},
+      {Qt::Key_Right, 0, Session.PlaceText(0)},  // the first arrow shows the cursor
+      {Qt::Key_3, 2, Session.PlaceText(2)},
       {Qt::Key_Return, 2, "Picked up " + card + " from row 1."},
       {Qt::Key_Down, 7, "Pile 3: empty"},
       {Qt::Key_Escape, 7, std::string(1, char(card[0] - 32)) + card.substr(1) + " back to row 1."},
-      {Qt::Key_3, 2, Session.PlaceText(0, 2)},
-      {Qt::Key_3, 2, Session.PlaceText(0, 2)},  // said again, on the same place
+      {Qt::Key_3, 2, Session.PlaceText(2)},
+      {Qt::Key_3, 2, Session.PlaceText(2)},  // said again, on the same place
   };
   std::vector<QAccessible::Id> ids;
   for (const auto& s : steps) {

@@ -203,6 +203,149 @@ try {
   await chord('Control', 'F2');
   check((await probe()).running === 0, 'Ctrl+F2 stopped the round');
 
+  // ---- the table's places: the focus follows the cursor ---------------
+
+  // After each table key, what the session said (the page's announce,
+  // recorded on its way in) is either the name of the place the table's
+  // active descendant now is, with the live region empty, or what the live
+  // region says. A place's name is also checked against the game's state.
+  step = 'places';
+  await page.evaluate(() => {
+    const announce = Module.page.announce;
+    window.__said = [];
+    Module.page.announce = function (text, place, arrived) {
+      window.__said.push({ text, place, arrived });
+      return announce.apply(this, arguments);
+    };
+  });
+  const cdp = await page.createCDPSession();
+  // The table's active descendant, its name and the live region's text,
+  // from Chromium's own accessibility tree.
+  async function heard() {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const table = nodes.find((n) => n.role?.value === 'application' && n.name?.value === 'Card table');
+    const rel = table?.properties?.find((p) => p.name === 'activedescendant');
+    const id = rel?.value?.relatedNodes?.[0]?.backendDOMNodeId;
+    const active = id === undefined ? null : nodes.find((n) => n.backendDOMNodeId === id);
+    const live = nodes.find((n) => n.properties?.some((p) => p.name === 'live' && p.value.value === 'polite'));
+    const liveText = (live?.childIds ?? []).map((c) => nodes.find((n) => n.nodeId === c)?.name?.value ?? '').join('');
+    return { active: active && { role: active.role.value, name: active.name?.value ?? '' }, live: liveText.trim(),
+      focusedTable: table?.properties?.some((p) => p.name === 'focused' && p.value.value) ?? false };
+  }
+  const colours = ['blue', 'red', 'green', 'yellow'];
+  const cardName = (c) => (c === 0 ? 'empty' : c === 41 ? 'closed' : `${colours[Math.floor((c - 1) / 10)]} ${(c - 1) % 10 + 1}`);
+  // The place's name as the game's state gives it, read in one go with the
+  // names the page holds, so no computer moves between the two.
+  const namesAndState = () => page.evaluate(() => ({
+    names: [...document.querySelectorAll('#table > [id^=place-]')].map((el) => el.getAttribute('aria-label')),
+    active: document.getElementById('table').getAttribute('aria-activedescendant'),
+    s: JSON.parse(UTF8ToString(Module._qv_probe())),
+  }));
+  function expectedName(i, s) {
+    if (i >= 5) return `Pile ${i - 4}: ${cardName(s.piles[i - 5])}`;
+    const shown = cardName(s.offered[i]);
+    return [`Stock: ${shown}`, `Reserve: ${shown}, ${s.reserve} cards`, `Row 1: ${shown}`, `Row 2: ${shown}`,
+      `Row 3: ${shown}`][i];
+  }
+  await press('F2');
+  check((await probe()).running === 1, 'F2 dealt');
+  await page.focus('#table');
+  let h = await heard();
+  check(h.active === null && h.live === '', `no active place before a table key: ${JSON.stringify(h)}`);
+  const keys = ['ArrowRight', '3', 'ArrowDown', 'ArrowRight', 'ArrowDown', 'p', 'c', '2', 'Enter', 'ArrowDown',
+    'Escape', '4', 'f', 'Escape', '5', 'Enter', 'ArrowDown', 'ArrowDown', 'ArrowLeft', 'Enter', '1', ' ', '3', '3',
+    'ArrowUp', 'f', 'Enter', '2', 'f', 'Escape', 'ArrowLeft'];
+  let arrivals = 0, others = 0;
+  for (const key of keys) {
+    const before = await page.evaluate(() => window.__said.length);
+    await press(key);
+    const last = await page.evaluate(() => window.__said.at(-1));
+    const count = await page.evaluate(() => window.__said.length);
+    if (count === before) continue;  // an Escape with nothing carried, a key at the edge
+    h = await heard();
+    check(h.focusedTable, `${key}: the table keeps the focus`);
+    if (last.arrived) {
+      arrivals++;
+      check(h.active?.name === last.text && h.active.role === 'button' && h.live === '',
+        `${key}: the focus on "${last.text}", got ${JSON.stringify(h)}`);
+    } else {
+      others++;
+      check(h.live === last.text, `${key}: the live region says "${last.text}", got ${JSON.stringify(h)}`);
+    }
+    // Every place the focus is not on is named from the game as it stands
+    // (the human's, while a card is carried, show what lies under it,
+    // which the state read here does not give).
+    const n = await namesAndState();
+    const wrong = n.names.map((name, i) => (`place-${i}` !== n.active && !(n.s.dragging && i < 5)
+      && name !== expectedName(i, n.s)
+      ? `${name} / ${expectedName(i, n.s)}` : null)).filter((x) => x);
+    check(wrong.length === 0, `${key}: places named apart from the game: ${wrong.join('; ')}`);
+  }
+  check(arrivals >= 10 && others >= 8, `both channels used: ${arrivals} places, ${others} other sentences`);
+  // The digits move the focus as the arrows do, and the name is the place's.
+  await press('3');
+  let n = await namesAndState();
+  h = await heard();
+  check(h.active?.name === expectedName(2, n.s) || /^Row 1: /.test(h.live),
+    `3 on row 1: ${JSON.stringify(h)}, want ${expectedName(2, n.s)}`);
+  await press('ArrowDown');
+  n = await namesAndState();
+  h = await heard();
+  check(h.active?.name === expectedName(7, n.s), `down to pile 3: ${JSON.stringify(h)}, want ${expectedName(7, n.s)}`);
+
+  // A menu open over the round takes every key: the digits, F, P, C, Space
+  // and the arrows' way to a place change nothing on the table and say nothing.
+  step = 'menu open';
+  for (const how of ['Alt+G', 'click']) {
+    if (how === 'Alt+G') await chord('Alt', 'g');
+    else await click('#menubar .menu:nth-child(1) > span');
+    check((await menuTitle('Game'))?.expanded === true, `${how}: Game open`);
+    const table = [null, await page.evaluate(() => UTF8ToString(Module._qv_probe()))];
+    const saidBefore = await page.evaluate(() => window.__said.length);
+    const ringBefore = await page.evaluate(() => document.getElementById('cursor').style.cssText);
+    for (const key of ['1', '2', '3', '4', '5', 'f', 'p', 'c', 'F', ' ']) await press(key);
+    const after = await page.evaluate(() => UTF8ToString(Module._qv_probe()));
+    const s0 = JSON.parse(table[1]), s1 = JSON.parse(after);
+    check(s1.stockPos === s0.stockPos && s1.dragging === 0 && JSON.stringify(s1.offered) === JSON.stringify(s0.offered),
+      `${how}: the table keys did nothing to the hand: ${table[1]} / ${after}`);
+    check(await page.evaluate(() => window.__said.length) === saidBefore, `${how}: nothing said`);
+    check(await page.evaluate(() => document.getElementById('cursor').style.cssText) === ringBefore,
+      `${how}: the cursor did not move`);
+    check((await menuTitle('Game'))?.expanded === true, `${how}: Game still open`);
+    await press('Escape');
+    if (how === 'click') await page.focus('#table');
+  }
+  await chord('Control', 'F2');
+  check((await probe()).running === 0, 'Ctrl+F2 stopped the round');
+  check((await heard()).active === null, 'no active place once the round is over');
+
+  // ---- the menus name items by caption, the shortcut apart -----------
+
+  step = 'menu names';
+  const entries = await page.evaluate(() => [...document.querySelectorAll('#menubar .item')].map((el) => [el.textContent, el.getAttribute('aria-keyshortcuts')]));
+  const named = [];
+  for (const x of walk(await tree())) if (/^menuitem/.test(x.role)) named.push(x.name);
+  check(named.length > 0 && named.every((x) => !/\t|Strg|Ctrl/.test(x)), `item names: ${JSON.stringify(named)}`);
+  check(entries.some(([text, k]) => /Stop Game/.test(text) && /Strg\+F2/.test(text) && k === 'Control+F2'),
+    `Stop Game shows Strg+F2 and is given Control+F2: ${JSON.stringify(entries)}`);
+
+  // ---- dialogs read with what they say --------------------------------
+
+  step = 'results';
+  const figures = ['3'];
+  for (let p = 0; p < 4; p++) figures.push(`: ${p}1`, `: ${p}2`, `: ${p}3`, `: ${p}4`);
+  await page.evaluate((f) => Module.page.showDialog('results', f, 40, 40, () => {}), figures);
+  await expectFocus('button', 'Continue', 'Results');
+  const results = find(await tree(), (x) => x.role === 'dialog' && x.name === 'Results');
+  const said = results?.description ?? '';
+  check(/^Player 3 has Quorvane /.test(said.replace(/\s+/g, ' ')), `Results says the winner: ${said}`);
+  const order = ['Human', 'Cards', ': 01', 'Penalty', ': 02', 'Points', ': 03', 'Total', ': 04', 'CPU 1', ': 11',
+    'CPU 3', ': 34'];
+  let from = 0;
+  const inOrder = order.every((w) => (from = said.indexOf(w, from)) >= 0);
+  check(inOrder && !/Continue/.test(said), `Results describes each player's figures in order: ${said}`);
+  await press('Enter');
+
   // ---- dialogs read in the order they show ----------------------------
 
   step = 'score';
@@ -212,6 +355,8 @@ try {
   const human = texts.indexOf('Human');
   check(JSON.stringify(texts.slice(human, human + 8)) === JSON.stringify(['Human', ': 1504', 'CPU 1', ': -400', 'CPU 2', ': 0',
     'CPU 3', ': 12']), `Score reads ${JSON.stringify(texts)}`);
+  check(/^Score Human : 1504 CPU 1 : -400 CPU 2 : 0 CPU 3 : 12$/.test(score?.description ?? ''),
+    `Score describes every score: ${score?.description}`);
   await press('Enter');
 
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);

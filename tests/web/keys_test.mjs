@@ -1,7 +1,7 @@
 // The page played from the keyboard in Debian's Chromium, headless: the
 // cursor's ring shows only after a table key and goes at a mouse press; cards
 // are picked up, carried, laid, bounced and sent home, the stock turned, a
-// pile started, the live region says where the cursor is, and the key that
+// pile started, the page says where the cursor is, and the key that
 // ends a round leaves its Results open. After every step the canvas must
 // show exactly the table bitmap the wasm holds: the ring lies over the
 // canvas, never in it. The browser keeps every key the game
@@ -37,7 +37,14 @@ try {
     return [(b.left - c.left) / s, (b.top - c.top) / s, b.width / s, b.height / s].map(Math.round);
   });
   const ringOn = (pos) => [pos[0] - 3, pos[1] - 3, 51, 66];
-  const said = () => page.evaluate(() => document.getElementById('spoken').textContent.trim());
+  // What was said last: a place the cursor came to is named as the focus
+  // goes to it (the live region emptied then); anything else is the live
+  // region's. accessibility_test.mjs reads both from the accessibility tree.
+  const said = () => page.evaluate(() => {
+    const live = document.getElementById('spoken').textContent.trim();
+    const at = document.getElementById(document.getElementById('table').getAttribute('aria-activedescendant'));
+    return live || (at ? at.getAttribute('aria-label') : '');
+  });
   // Whether the page kept a key from the browser.
   const kept = (key) => page.evaluate((key) => {
     const e = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });

@@ -239,6 +239,9 @@ try {
   await page.setViewport({ width: 800, height: 600 });
   const problems = [];
   watchProblems(page, problems);
+  // The page asks before a reload mid-round (touch_test.mjs); this test's
+  // reloads mean it.
+  page.on('dialog', (d) => d.accept());
   const loaded = () => page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
     && document.querySelectorAll('#menubar .item').length > 0, { timeout: Patience, polling: 100 });
   await page.goto(`${site.url}/`, { waitUntil: 'load' });

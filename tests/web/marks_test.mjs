@@ -18,6 +18,9 @@ const problems = [];
 
 try {
   const page = await browser.newPage();
+  // The page asks before leaving a round (touch_test.mjs); this test's
+  // navigations mean it.
+  page.on('dialog', (d) => d.accept());
   watchProblems(page, problems);
   const probe = () => T.probe(page);
   const canvasMatches = (label) => T.canvasMatches(page, check, label);

@@ -25,6 +25,7 @@
     period = ms;
     due = performance.now() + ms;
     clock = setInterval(catchUp, ms);
+    P.roundChanged();
   };
 
   P.stopClock = function () {

@@ -42,6 +42,24 @@
     });
   })(P.game.results);
 
+  // A reader names a dialog and the button that takes the focus: what the
+  // dialog says (the winner, each player's figures) is its description, in
+  // the order it is laid out.
+  // A Results box is named for its player, and a name would stand for all
+  // it holds: its lines are described one by one.
+  Object.keys(dialogs).forEach(function (name) {
+    var said = [];
+    (function add(parent) {
+      Array.prototype.forEach.call(parent.children, function (el) {
+        if (el.tagName === 'BUTTON' || el.getAttribute('aria-hidden') === 'true') return;
+        if (el.getAttribute('role') === 'group') return add(el);
+        el.id = el.id || name + '-' + said.length;
+        said.push(el.id);
+      });
+    })(dialogs[name].querySelector('.client'));
+    dialogs[name].setAttribute('aria-describedby', said.join(' '));
+  });
+
   // Each button's height as laid out for a mouse, and each dialog's client height.
   Object.keys(dialogs).forEach(function (name) {
     Array.prototype.forEach.call(dialogs[name].querySelectorAll('button.push'), function (b) {
@@ -49,20 +67,79 @@
     });
   });
 
+  // On a phone the Results boxes are narrowed to fit: upright two a row as
+  // ever, the same lines only closer together; turned all four in one row.
+  var results = dialogs.results, continueButton = results.querySelector('button');
+  var wide = { width: Number(results.dataset.width), height: Number(results.dataset.height), boxes: [],
+    box: P.game.results.width, captionLeft: P.game.results.captionLeft, valueLeft: P.game.results.valueLeft,
+    shift: 0, button: [parseInt(continueButton.style.left, 10), parseInt(continueButton.style.top, 10)] };
+  P.game.results.boxes.forEach(function (b) { wide.boxes.push([b.x, b.y]); });
+  var Narrow = { width: 312, height: wide.height, boxes: [[8, 48], [160, 48], [8, 176], [160, 176]], box: 144,
+    captionLeft: 8, valueLeft: 88, shift: -64, button: [114, wide.button[1]] };
+  var Row = { width: 550, height: 210, boxes: [[6, 48], [142, 48], [278, 48], [414, 48]], box: 130, captionLeft: 6,
+    valueLeft: 84, shift: 60, button: [233, 177] };
+  Array.prototype.forEach.call(results.querySelectorAll('.headline'), function (el) {
+    el.dataset.left = parseInt(el.style.left, 10);
+  });
+  var laid = wide;
+  function layResults(l) {
+    laid = l;
+    results.dataset.width = l.width;
+    results.dataset.height = l.height;
+    results.querySelector('.client').style.width = l.width + 'px';
+    Array.prototype.forEach.call(results.querySelectorAll('.box'), function (box, i) {
+      box.style.left = l.boxes[i][0] + 'px';
+      box.style.top = l.boxes[i][1] + 'px';
+      box.style.width = l.box + 'px';
+      Array.prototype.forEach.call(box.querySelectorAll('.l'), function (el, k) {
+        el.style.left = (k % 2 ? l.valueLeft : l.captionLeft) + 'px';
+      });
+    });
+    Array.prototype.forEach.call(results.querySelectorAll('.headline'), function (el) {
+      el.style.left = Number(el.dataset.left) + l.shift + 'px';
+    });
+    continueButton.style.left = l.button[0] + 'px';
+    continueButton.style.top = l.button[1] + 'px';
+  }
+
+  // The least scale at which a dialog's smallest text is MinText CSS px.
+  var MinText = 12;
+  function readable(d) {
+    var least = Infinity;
+    Array.prototype.forEach.call(d.querySelectorAll('.title, .l, .cap, button.push'), function (el) {
+      least = Math.min(least, parseFloat(getComputedStyle(el).fontSize));
+    });
+    return MinText / least;
+  }
+
   // A dialog grows with the window, and shrinks only as far as the viewport
   // needs. Under a finger its buttons are made tall enough to hit, the client
   // area growing below them; shrinking it to fit may call for taller ones.
+  // On a phone its text is also never under MinText where the screen has
+  // room for that, the Results boxes narrowed on a phone standing upright.
   function shapeDialog(d) {
     var root = doc.documentElement;
+    var coarse = P.coarse.matches, phone = P.phone();
+    if (d === results) {
+      // Its button grows under a finger to TouchSize.
+      var z1 = readable(d), grown = Math.max(0, TouchSize - Number(continueButton.dataset.height));
+      var room = function (l) {
+        return (l.width + 2 * Border) * z1 <= root.clientWidth &&
+          (l.height + TitleHeight + 2 * Border + grown) * z1 <= root.clientHeight;
+      };
+      var l = !phone || room(wide) ? wide : root.clientWidth >= root.clientHeight ? Row : Narrow;
+      if (l !== laid) layResults(l);
+    }
     var w = Number(d.dataset.width) + 2 * Border, h = Number(d.dataset.height) + TitleHeight + 2 * Border;
     var buttons = d.querySelectorAll('button.push');
     var lowest = Math.min.apply(null, Array.prototype.map.call(buttons, function (b) {
       return Number(b.dataset.height);
     }));
-    var grow = 0, z = 1;
+    var grow = 0, z = 1, least = phone ? readable(d) : 0;
     for (var i = 0; i < 4; i++) {
       z = Math.min(Math.max(P.scale, 1), root.clientWidth / w, root.clientHeight / (h + grow));
-      var need = P.coarse.matches ? Math.max(0, Math.ceil(TouchSize / z + 1e-6) - lowest) : 0;
+      if (least * w <= root.clientWidth && least * (h + grow) <= root.clientHeight) z = Math.max(z, least);
+      var need = coarse ? Math.max(0, Math.ceil(TouchSize / z + 1e-6) - lowest) : 0;
       if (need <= grow) break;
       grow = need;
     }

@@ -45,6 +45,8 @@
     // returns before the game has used the key up: it is the table's all the
     // same, or the browser would take it on to the button that has just
     // taken the focus, and this very Enter would close Results.
-    if (P.C.key(e.key, e.repeat ? 1 : 0) || P.modal) e.preventDefault();
+    var used = P.C.key(e.key, e.repeat ? 1 : 0);
+    if (used || P.modal) e.preventDefault();
+    if (used && P.ready()) P.namePlaces();
   }, true);
 })(Module.page);

@@ -25,24 +25,29 @@
   // The switch goes where the window leaves room, which the window is placed
   // without: under its right end, else beside its foot, else over the empty
   // end of its menu bar.
+  // Under a finger it keeps clear of the screen's edges, where a phone's
+  // own gestures begin.
   P.placeMarks = function (x, y, w, h, vw, vh, barHeight) {
     if (!marks.classList.contains('ready')) return;
     var r = marks.getBoundingClientRect();
     var sw = Math.ceil(r.width), sh = Math.ceil(r.height), gap = 4;
+    var edge = P.coarse.matches ? 12 : 0;
     var onBar = false, sx, sy;
-    if (y + h + gap + sh <= vh) {
-      sx = x + w - sw;
+    if (y + h + gap + sh <= vh - edge) {
+      sx = Math.min(x + w - sw, vw - edge - sw);
       sy = y + h + gap;
-    } else if (x + w + gap + sw <= vw) {
+    } else if (x + w + gap + sw <= vw - edge) {
       sx = x + w + gap;
-      sy = y + h - sh;
+      sy = Math.min(y + h - sh, vh - edge - sh);
     } else {
+      // On a phone turned, with no room beside the window, the bar reaches
+      // the screen's top: the switch keeps clear of its side at least.
       onBar = true;
-      sx = x + w - sw - gap;
+      sx = Math.min(x + w - sw - gap, vw - edge - sw);
       sy = y + (barHeight - sh) / 2;
     }
     marks.classList.toggle('onbar', onBar);
-    marks.style.left = Math.max(0, sx) + 'px';
+    marks.style.left = Math.max(edge, sx) + 'px';
     marks.style.top = Math.max(0, sy) + 'px';
     marks.style.visibility = 'visible';
   };

@@ -1,6 +1,7 @@
 // What the page lays over or beside the window of its own: the keyboard's
 // cursor ring, the line of keys, and what a screen reader hears of the table
-// (its description, in the game's words, and the live region).
+// (its description, in the game's words, and the live region; the places
+// are places.js's).
 (function (P) {
   'use strict';
   var doc = P.doc, canvas = P.canvas;
@@ -48,6 +49,7 @@
   // first paint should not wait for them.
   function placeOverlays() {
     placeRing();
+    P.placeTurn();
     if (!P.started || P.ended) {
       keyLine.style.display = 'none';
       return;
@@ -72,6 +74,7 @@
   P.cursor = function (shown, x, y, w, h) {
     ringFrame = shown ? [x, y, w, h] : null;
     placeRing();
+    P.cursorPlace(shown);
   };
 
   // Said politely, after what is being said: only the keys' own moves speak,
@@ -80,8 +83,8 @@
     'clip-path: inset(50%); white-space: nowrap');
   spoken.setAttribute('aria-live', 'polite');
 
-  P.announce = function (text) {
+  P.speak = function (text) {
     // The same words again must still be heard: the region changes anyway.
-    spoken.textContent = spoken.textContent === text ? text + '\u00a0' : text;
+    spoken.textContent = text && spoken.textContent === text ? text + '\u00a0' : text;
   };
 })(Module.page);

@@ -7,9 +7,15 @@
   // buttons: as the middle one. Their bits in PointerEvent.buttons.
   var Bits = [1, 4, 2, 8, 16];
   var last = null;   // the last position sent, so a move without one is not sent
-  var touch = null;  // the finger that plays: {id, x, y, moved, at}
+  var touch = null;  // the finger that plays: {id, x, y, moved, at, since}
   var captured = null;
-  var TapSlop = 6;   // CSS pixels a finger may wander and still tap
+  // A tap is a press and release that never wandered more than this many CSS
+  // pixels from where it began, however long it was held: about a
+  // fingertip's wobble (a phone's own touch slop is 8 dp), and far short of
+  // any drag that could land, as the nearest pile lies 120 table pixels
+  // (over 60 CSS pixels on a 320 px phone) from the human's places. How
+  // long it was held goes with it: the game tells a held press from a tap.
+  var TapSlop = 10;
 
   // The canvas device pixel under the pointer, in the game's table pixels.
   function tablePoint(e) {
@@ -36,7 +42,7 @@
     var p = tablePoint(e);
     if (e.pointerType === 'touch') {
       if (touch) return;  // one finger plays; the others are ignored
-      touch = { id: e.pointerId, x: e.clientX, y: e.clientY, moved: false, at: p };
+      touch = { id: e.pointerId, x: e.clientX, y: e.clientY, moved: false, at: p, since: e.timeStamp };
       return down(0, p);
     }
     down(e.button, p);
@@ -47,7 +53,7 @@
     var p = tablePoint(e);
     if (e.pointerType === 'touch') {
       if (!touch || e.pointerId !== touch.id) return;
-      if (Math.abs(e.clientX - touch.x) > TapSlop || Math.abs(e.clientY - touch.y) > TapSlop) touch.moved = true;
+      if (Math.hypot(e.clientX - touch.x, e.clientY - touch.y) > TapSlop) touch.moved = true;
       return move(p);
     }
     // A second button pressed or released during a drag comes as a move.
@@ -64,11 +70,11 @@
     var p = tablePoint(e);
     if (e.pointerType === 'touch') {
       if (!touch || e.pointerId !== touch.id) return;
-      var from = touch.moved ? null : touch.at;
+      var from = touch.moved ? null : touch.at, held = Math.round(e.timeStamp - touch.since);
       touch = null;
       up(0, p);
       // A finger that did not wander tapped: what a tap does is the game's.
-      if (from) P.C.tap(from[0], from[1], p[0], p[1], P.coarse.matches ? 1 : 0);
+      if (from && P.ready()) P.C.tap(from[0], from[1], p[0], p[1], P.coarse.matches ? 1 : 0, held);
       return;
     }
     if (e.button in Bits) up(e.button, p);

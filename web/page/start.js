@@ -44,6 +44,7 @@
       mouseMove: Module._qv_mouse_move,
       mouseUp: Module._qv_mouse_up,
       tap: Module._qv_tap,
+      placesJson: Module._qv_places_json,
       tick: Module._qv_tick,
       // The browser's name for a key (KeyboardEvent.key): whether the table used it.
       key: function (name, repeat) {
@@ -63,6 +64,7 @@
     P.C.start(P.marksOn() ? 1 : 0);
     P.started = true;
     P.buildMenus(JSON.parse(UTF8ToString(P.C.menuJson())));
+    P.namePlaces();
     P.showMarks();
     P.fit();
     P.placeOverlays();

@@ -26,6 +26,12 @@
   P.bar = doc.getElementById('menubar');
   P.canvas = canvas;
   P.coarse = matchMedia('(pointer: coarse)');
+  // A phone: a finger on a screen under 500 CSS px across its shorter side
+  // (a tablet's is 600 or more).
+  P.phone = function () {
+    var root = doc.documentElement;
+    return P.coarse.matches && Math.min(root.clientWidth, root.clientHeight) < 500;
+  };
   P.C = null;         // the game's exports, once the wasm is ready
   P.started = false;  // the session is built: the table picture shows before it
   P.modal = null;     // the open dialog: while one is, nothing calls into the game
