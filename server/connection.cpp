@@ -247,11 +247,10 @@ class THttp : public TLive, public std::enable_shared_from_this<THttp> {
       if (error == http::error::end_of_stream) {
         beast::error_code ignored;
         Stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-      } else if (error.category() == http::make_error_code(http::error::bad_target).category() ||
-                 error == beast::error::timeout) {
-        Log(Who() + "closed: " +
-            (error == beast::error::timeout ? std::string("no request in time")
-                                            : "malformed request (" + error.message() + ")"));
+      } else if (error.category() == http::make_error_code(http::error::bad_target).category()) {
+        // A browser's idle connection timing out is no news; bytes that are
+        // not HTTP are.
+        Log(Who() + "closed: malformed request (" + error.message() + ")");
       }
       return;
     }
@@ -343,6 +342,10 @@ class THttp : public TLive, public std::enable_shared_from_this<THttp> {
     response.set(http::field::cache_control, "no-store");
     response.body() = std::move(text);
     response.prepare_payload();
+    if (request.method() == http::verb::head) {
+      http::response<http::empty_body> head{response.base()};
+      return Write(std::move(head));
+    }
     Write(std::move(response));
   }
 

@@ -226,7 +226,8 @@ TEST(Hostile, GarbageOnAnOpenSocket) {
     ASSERT_TRUE(raw.ReadUntil("\r\n\r\n"));
     ASSERT_EQ(raw.Got().rfind("HTTP/1.1 101", 0), 0u) << raw.Got();
     // Reserved bits, a reserved opcode, unmasked: no frame a client may send.
-    ASSERT_TRUE(raw.Send(std::string("\xff\xff\xff\xff garbage garbage", 20)));
+    const char bytes[] = "\xff\xff\xff\xff garbage garbage";
+    ASSERT_TRUE(raw.Send(std::string(bytes, sizeof bytes - 1)));
     EXPECT_TRUE(raw.ReadToEnd());
   }
   // The server says why once the socket is torn down, after this end closed.
@@ -238,8 +239,9 @@ TEST(Hostile, GarbageInsteadOfARequest) {
   TScene scene;
   ASSERT_TRUE(scene.Ready());
   TRaw raw(scene.Server.Port());
-  ASSERT_TRUE(
-      raw.Send(std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 nonsense\r\n\r\n", 28)));
+  // A TLS greeting's start, then words: a client that speaks no HTTP.
+  const char bytes[] = "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03 nonsense\r\n\r\n";
+  ASSERT_TRUE(raw.Send(std::string(bytes, sizeof bytes - 1)));
   EXPECT_TRUE(raw.ReadToEnd());
   scene.ExpectOnlySenderHarmed(false, "malformed request");
 }
@@ -254,6 +256,23 @@ TEST(Hostile, HeadersTooLong) {
   EXPECT_TRUE(raw.ReadToEnd());
   EXPECT_EQ(raw.Got().find("200"), std::string::npos);
   scene.ExpectOnlySenderHarmed(false, "header limit");
+}
+
+TEST(Hostile, RequestFlood) {
+  TScene scene;
+  ASSERT_TRUE(scene.Ready());
+  TRaw raw(scene.Server.Port());
+  std::string requests;
+  for (int i = 0; i < 40; ++i) requests += "HEAD / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  raw.Send(requests);
+  EXPECT_TRUE(raw.ReadToEnd());
+  // Answered up to the limit, then cut.
+  size_t answers = 0;
+  for (size_t at = 0; (at = raw.Got().find("HTTP/1.1 404", at)) != std::string::npos; ++at)
+    ++answers;
+  EXPECT_EQ(answers, 30u);
+  EXPECT_EQ(raw.Got().find("Not found"), std::string::npos);  // HEAD: no body
+  scene.ExpectOnlySenderHarmed(false, "too many requests");
 }
 
 TEST(Hostile, TooManyConnectionsFromOneAddress) {
