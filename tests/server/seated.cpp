@@ -11,10 +11,19 @@ bool TSeated::Join(uint16_t port, const std::string& code, const std::string& na
   return PumpUntil([&] { return Seat != 0 && View.Ack == Client.LastSeq(); });
 }
 
+bool TSeated::Rejoin(uint16_t port, const std::string& code, const online::TToken& token) {
+  if (!Client.Connect(port, code)) return false;
+  Client.Send(online::TRejoin{token});
+  return PumpUntil([&] { return Seat != 0 && View.Ack == Client.LastSeq(); });
+}
+
 bool TSeated::Pump(int ms) {
   const auto message = Client.Next(ms);
   if (!message) return false;
-  if (const auto* welcome = std::get_if<online::TWelcome>(&*message)) Seat = welcome->Seat;
+  if (const auto* welcome = std::get_if<online::TWelcome>(&*message)) {
+    Seat = welcome->Seat;
+    Token = welcome->Token;
+  }
   if (const auto* seats = std::get_if<online::TSeatList>(&*message)) Seats = *seats;
   if (const auto* view = std::get_if<online::TView>(&*message)) {
     View = *view;

@@ -14,6 +14,8 @@ namespace servertest {
 class TSeated {
  public:
   bool Join(uint16_t port, const std::string& code, const std::string& name);
+  // Back to the seat `token` holds, on a new socket.
+  bool Rejoin(uint16_t port, const std::string& code, const online::TToken& token);
   // Reads one message (within `ms`) and keeps what it says; false if none came.
   bool Pump(int ms = 5000);
   // Reads until `done` holds; false if the socket ended or 5 s passed.
@@ -24,6 +26,7 @@ class TSeated {
 
   TTableClient Client;
   uint8_t Seat = 0;
+  online::TToken Token{};
   online::TClientState State;
   online::TView View;  // the server's last
   online::TSeatList Seats;
