@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Install the Debian packages a purpose needs, when any is missing.
-# Usage: scripts/deps.sh run|test|bench|package|web|web-test
+# Usage: scripts/deps.sh run|test|bench|package|web|web-test|server
 set -euo pipefail
 
 build=(cmake make g++ qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation2)
@@ -8,15 +8,19 @@ build=(cmake make g++ qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberatio
 # serves it (python3), then what its tests and benchmark drive it with.
 web=(cmake make emscripten nodejs python3)
 web_test=(chromium)
+# The table server (quorvane-server): Asio and Beast, headers only. The game
+# itself never needs them.
+server=(libboost1.81-dev)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
-  test) want=("${build[@]}" libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox xfwm4 dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca wmctrl desktop-file-utils appstream valgrind lintian) ;;
+  test) want=("${build[@]}" "${server[@]}" libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox xfwm4 dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca wmctrl desktop-file-utils appstream valgrind lintian) ;;
   bench) want=("${build[@]}" libbenchmark-dev xvfb xdotool x11-utils dbus-daemon libxcb1-dev valgrind) ;;
   # The Debian package, its checker and validators, and a trial install under Xvfb.
   package) want=("${build[@]}" dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils) ;;
   web) want=("${web[@]}") ;;
   web-test) want=("${web[@]}" "${web_test[@]}") ;;
-  *) echo "usage: $0 run|test|bench|package|web|web-test" >&2; exit 2 ;;
+  server) want=("${build[@]}" "${server[@]}") ;;
+  *) echo "usage: $0 run|test|bench|package|web|web-test|server" >&2; exit 2 ;;
 esac
 [ "${1:-run}" = test ] && want+=("${web[@]}" "${web_test[@]}")
 

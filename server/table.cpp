@@ -36,6 +36,16 @@ bool TTable::Empty() const {
   return true;
 }
 
+int64_t TTable::AwayDeadline() const {
+  int64_t deadline = -1;
+  for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
+    if (Seats[seat].Kind != TSeatKind::Away) continue;
+    const int64_t until = Seats[seat].AwaySince + AwayMs;
+    if (deadline < 0 || until < deadline) deadline = until;
+  }
+  return deadline;
+}
+
 void TTable::Open(TConn conn, int64_t now) {
   Now = now;
   // An id still open names that connection; a second opening changes nothing.

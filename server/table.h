@@ -64,6 +64,9 @@ class TTable : private TGameView {
 
   // No person seated or away: the caller may drop the table.
   bool Empty() const;
+  // When the first seat now away goes to the computer; -1 if none is away.
+  // Outside a round, the only time Tick has work to do.
+  int64_t AwayDeadline() const;
   const TGame& Game() const { return GameState; }
   online::TPhase Phase() const;
   uint16_t Deal() const { return DealCount; }

@@ -1,0 +1,129 @@
+#include "server/server.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/connection.h"
+
+namespace server {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+void Log(std::string_view line) {
+  std::string text = "quorvane-server: ";
+  text += line;
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+TAdmission::TAdmission(TAdmission&& other) noexcept
+    : Server(std::exchange(other.Server, nullptr)), Address(std::move(other.Address)) {}
+
+TAdmission::~TAdmission() {
+  if (Server == nullptr) return;
+  const auto it = Server->PerAddress.find(Address);
+  if (it != Server->PerAddress.end() && --it->second == 0) Server->PerAddress.erase(it);
+  Server->Connections -= 1;
+}
+
+TServer::TServer(asio::io_context& io, const TOptions& options)
+    : Loop(io),
+      Options(options),
+      Acceptor(io),
+      Clock(io),
+      AcceptRetry(io),
+      Started(std::chrono::steady_clock::now()),
+      TableSet(options.Limits) {
+  if (!options.Page.empty()) {
+    char* real = ::realpath(options.Page.c_str(), nullptr);
+    if (real != nullptr) {
+      PageRoot = real;
+      std::free(real);
+    }
+  }
+  const tcp::endpoint at(asio::ip::make_address(options.Host), options.Port);
+  Acceptor.open(at.protocol());
+  Acceptor.set_option(tcp::acceptor::reuse_address(true));
+  Acceptor.bind(at);
+  Acceptor.listen();
+}
+
+int64_t TServer::Now() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               Started)
+      .count();
+}
+
+void TServer::Start() { Accept(); }
+
+void TServer::Accept() {
+  Acceptor.async_accept([this](boost::system::error_code error, tcp::socket socket) {
+    if (Ending) return;
+    if (error) {
+      // Out of descriptors, most likely: try again shortly rather than spin.
+      Log("accept failed: " + error.message());
+      AcceptRetry.expires_after(std::chrono::milliseconds(100));
+      AcceptRetry.async_wait([this](boost::system::error_code e) {
+        if (!e && !Ending) Accept();
+      });
+      return;
+    }
+    boost::system::error_code e;
+    const tcp::endpoint peer = socket.remote_endpoint(e);
+    if (!e) {
+      const std::string address = peer.address().to_string();
+      size_t& count = PerAddress[address];
+      if (count >= Limits().MaxConnectionsPerAddress || Connections >= Limits().MaxConnections) {
+        if (count == 0) PerAddress.erase(address);
+        Log("connection from " + address + " refused: too many connections");
+        socket.close(e);
+      } else {
+        count += 1;
+        Connections += 1;
+        StartConnection(std::move(socket), *this, TAdmission(*this, address));
+      }
+    }
+    Accept();
+  });
+}
+
+void TServer::Rearm() {
+  const int64_t hint = TableSet.TakeWakeHint();
+  if (hint < 0 || Ending) return;
+  if (Armed >= 0 && Armed <= hint) return;
+  Arm(hint);
+}
+
+void TServer::Arm(int64_t at) {
+  Armed = at;
+  Clock.expires_at(Started + std::chrono::milliseconds(at));
+  Clock.async_wait([this](boost::system::error_code error) {
+    if (error || Ending) return;
+    OnTimer();
+  });
+}
+
+void TServer::OnTimer() {
+  const int64_t now = Now();
+  Armed = -1;
+  const int64_t next = TableSet.Tick(now);
+  // Nothing to run and no deadline: the loop sleeps until the next event.
+  if (next >= 0) Arm(std::max(next, now + 1));
+}
+
+void TServer::Shutdown() {
+  Ending = true;
+  boost::system::error_code error;
+  Acceptor.close(error);
+  Clock.cancel();
+  AcceptRetry.cancel();
+  // Aborting may end a connection at once, which takes it out of the set.
+  const std::vector<TLive*> lives(Lives.begin(), Lives.end());
+  for (TLive* live : lives)
+    if (Lives.contains(live)) live->Abort();
+}
+
+}  // namespace server

@@ -1,0 +1,95 @@
+#pragma once
+
+// The server's one event loop: it listens, admits connections (so many per
+// address), runs the tables' clock only while some table needs it, and ends
+// everything on shutdown. The connections themselves are connection.cpp's.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "server/options.h"
+#include "server/tables.h"
+
+namespace server {
+
+// One line on stderr. Never a table's code or a seat's token.
+void Log(std::string_view line);
+
+class TServer;
+
+// A connection's place in its address's count, given back when it ends.
+class TAdmission {
+ public:
+  TAdmission() = default;
+  TAdmission(TServer& server, std::string address) : Server(&server), Address(std::move(address)) {}
+  TAdmission(TAdmission&& other) noexcept;
+  TAdmission& operator=(TAdmission&&) = delete;
+  ~TAdmission();
+  const std::string& Where() const { return Address; }
+
+ private:
+  TServer* Server = nullptr;
+  std::string Address;
+};
+
+// A connection, as shutdown ends it.
+class TLive {
+ public:
+  virtual ~TLive() = default;
+  virtual void Abort() = 0;
+};
+
+class TServer {
+ public:
+  // Listens at once; throws boost::system::system_error if it cannot.
+  TServer(boost::asio::io_context& io, const TOptions& options);
+  TServer(const TServer&) = delete;
+  TServer& operator=(const TServer&) = delete;
+
+  uint16_t Port() const { return Acceptor.local_endpoint().port(); }
+  void Start();
+  // Stops listening and ends every connection, so that the loop's run()
+  // returns. Call it on the loop.
+  void Shutdown();
+  bool Stopping() const { return Ending; }
+
+  TTables& Tables() { return TableSet; }
+  const TLimits& Limits() const { return Options.Limits; }
+  const std::string& Page() const { return PageRoot; }
+  boost::asio::io_context& Io() { return Loop; }
+  // Milliseconds on the steady clock since the server started.
+  int64_t Now() const;
+  // After every event handed to the tables: wakes the clock if a table
+  // needs it sooner.
+  void Rearm();
+
+  void Add(TLive* live) { Lives.insert(live); }
+  void Remove(TLive* live) { Lives.erase(live); }
+
+ private:
+  friend class TAdmission;
+  void Accept();
+  void Arm(int64_t at);
+  void OnTimer();
+
+  boost::asio::io_context& Loop;
+  TOptions Options;
+  std::string PageRoot;
+  boost::asio::ip::tcp::acceptor Acceptor;
+  boost::asio::steady_timer Clock;
+  boost::asio::steady_timer AcceptRetry;
+  std::chrono::steady_clock::time_point Started;
+  int64_t Armed = -1;  // when the clock is due; -1 not armed
+  TTables TableSet;
+  std::map<std::string, size_t> PerAddress;
+  size_t Connections = 0;
+  std::set<TLive*> Lives;
+  bool Ending = false;
+};
+
+}  // namespace server
