@@ -31,10 +31,8 @@ for factor in 1.25 1.5 2 3; do
   [ "$logical" -eq 612 ] || fail "window $WIDTH device pixels wide, $logical logical"
 
   corner=
-  for _ in $(seq 20); do
-    corner=$("$probe" "$factor" find "$X" "$Y" "$WIDTH" "$HEIGHT" 2>/dev/null) && break
-    sleep 0.2
-  done
+  found() { corner=$("$probe" "$factor" find "$X" "$Y" "$WIDTH" "$HEIGHT" 2>/dev/null); }
+  wait_for "$wait_limit" found
   [ -n "$corner" ] || fail "the bare table is not shown pixel for pixel"
   read -r left top <<<"$corner"
   # The first device pixel whose centre lies in table pixel (x, y).
@@ -43,24 +41,19 @@ for factor in 1.25 1.5 2 3; do
       d = p * f - 0.5; return d > int(d) ? int(d) + 1 : int(d) } BEGIN { print l + first(x), t + first(y) }'
   }
   cards_at() { "$probe" "$factor" card "$left" "$top" "$@" | tr '\n' ' '; }
-  # Wait up to four seconds for the places to show the cards: "WANT" X Y...
-  expect_cards() {
-    local want=$1
-    shift
-    for _ in $(seq 20); do
-      [ "$(cards_at "$@")" = "$want " ] && return 0
-      sleep 0.2
-    done
-    return 1
-  }
+  # Wait (bounded) for the places to show the cards: "WANT" X Y...
+  showing() { [ "$(cards_at "${@:2}")" = "$1 " ]; }
+  expect_cards() { wait_for "$wait_limit" showing "$@"; }
+  # The cursor's ring, just left of the last row card (key 5), at this factor.
+  ring_on_row() { [ "$("$xprobe" pixel $(at 228 40))" = ffe000 ]; }
+  no_ring() { ! ring_on_row; }
 
-  xdotool windowfocus --sync "$win" key F2
-  for _ in $(seq 20); do
+  xdo windowfocus --sync "$win" key F2
+  first_stock() {
     read -r -a shown <<<"$(cards_at 340 10 10 10 65 10 120 10 175 10 230 10)"
-    [ "${shown[0]}" -eq 41 ] && break
-    sleep 0.2
-  done
-  [ "${shown[0]}" -eq 41 ] || fail "no back at the first computer's stock"
+    [ "${shown[0]}" -eq 41 ]
+  }
+  wait_for "$wait_limit" first_stock || fail "no back at the first computer's stock"
   for i in 1 2 3 4 5; do
     [ "${shown[i]}" -ge 1 ] && [ "${shown[i]}" -le 40 ] || fail "no face at the human's place $i"
   done
@@ -73,15 +66,26 @@ for factor in 1.25 1.5 2 3; do
   for place in "10 55 70 41" "230 275 70 0" "10 56 70 ${shown[1]}"; do
     read -r px cx cy under <<<"$place"
     read -r u v <<<"$(at "$cx" "$cy")"
-    xdotool mousemove "$u" "$v" mousedown 1
-    for step in 1 2 3 4; do xdotool mousemove $((u + 40 * step)) $((v + 60 * step)); done
     if [ "$under" = "${shown[1]}" ]; then
-      sleep 0.5 # nothing should change: give a wrong pick-up time to show
+      # Nothing should change. A table key sent after the press and the
+      # moves shows the cursor (on the last row card, away from the stock)
+      # once they have all been handled, so a wrong pick-up shows by then.
+      wait_for "$wait_limit" no_ring || fail "a cursor shows before any table key"
+      xdotool mousemove "$u" "$v" mousedown 1
+      for step in 1 2 3 4; do xdotool mousemove $((u + 40 * step)) $((v + 60 * step)); done
+      xdo key 5
+      wait_for "$wait_limit" ring_on_row || fail "5 after a press showed no cursor on the last row card"
       [ "$(cards_at "$px" 10)" = "$under " ] || fail "a press on $cx,$cy took the card at $px,10"
+      # A click on the empty table takes the cursor away again.
+      xdotool mousemove "$u" "$v" mouseup 1
+      xdotool mousemove $(at 300 300) click 1
+      wait_for "$wait_limit" no_ring || fail "the cursor stayed after a click on the table"
     else
+      xdotool mousemove "$u" "$v" mousedown 1
+      for step in 1 2 3 4; do xdotool mousemove $((u + 40 * step)) $((v + 60 * step)); done
       expect_cards "$under" "$px" 10 || fail "a press on $cx,$cy: $px,10 does not show $under"
+      xdotool mousemove "$u" "$v" mouseup 1
     fi
-    xdotool mousemove "$u" "$v" mouseup 1
     expect_cards "${shown[*]:1}" 10 10 65 10 120 10 175 10 230 10 ||
       fail "the cards did not go back: $(cards_at 10 10 65 10 120 10 175 10 230 10)"
   done

@@ -35,20 +35,23 @@ stop() {
   game_pid=
 }
 card_at() { "$probe" card $((X + $1)) $((Y + HEIGHT - 413 + $2)); }
+back_at() { [ "$(card_at "$1" "$2")" -eq 41 ]; }
+turned() { [ "$(card_at 10 10)" -ne "$before" ]; }
+face_at() { local c; c=$(card_at "$1" "$2") && [ "$c" -ge 1 ] && [ "$c" -le 40 ]; }
+running() { kill -0 "$game_pid" 2>/dev/null; }
+ended() { ! running; }
 # plays_at_1 SHOT: in a window at factor 1, a game starts, the whole table
 # shows and a click lands where it is aimed.
 plays_at_1() {
-  xdotool windowfocus --sync "$win" key F2
-  for _ in $(seq 20); do [ "$(card_at 340 343)" -eq 41 ] && break; sleep 0.2; done
+  xdo windowfocus --sync "$win" key F2
   # The last computer's stock, at the table's far corner, shows.
-  [ "$(card_at 340 343)" -eq 41 ] || fail "no back at the bottom-right stock"
+  wait_for "$wait_limit" back_at 340 343 || fail "no back at the bottom-right stock"
   "$probe" shot "$shots/$1.png"
   # A right click on the stock turns it on.
   local before
   before=$(card_at 10 10)
   xdotool mousemove $((X + 30)) $((Y + HEIGHT - 413 + 40)) click 3
-  for _ in $(seq 20); do [ "$(card_at 10 10)" -ne "$before" ] && break; sleep 0.1; done
-  [ "$(card_at 10 10)" -ne "$before" ] || fail "a click on the stock did not turn it"
+  wait_for "$wait_limit" turned || fail "a click on the stock did not turn it"
 }
 
 scale_cases() {
@@ -115,8 +118,7 @@ dpi_case() {
 case_name="window destroyed from outside"
 start
 xdotool windowclose "$win"
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the game still runs five seconds after its window went"
+wait_for "$wait_limit" ended || fail "the game still runs $wait_limit s after its window went"
 wait "$game_pid"
 status=$?
 game_pid=
@@ -131,20 +133,19 @@ mode() {
 }
 # frame_at X Y: waits for the window's frame to have its top-left corner at X,Y.
 frame_at() {
-  for _ in $(seq 30); do
-    frame_of "$win"
-    [ "$FX" -eq "$1" ] && [ "$FY" -eq "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  at() { frame_of "$win" && [ "$FX" -eq "$1" ] && [ "$FY" -eq "$2" ]; }
+  wait_for "$wait_limit" at "$@"
 }
 case_name="screen shrinks"
 start
-frame_of "$win"
-[ "$FX" -eq $(((1280 - FW) / 2)) ] || fail "the window starts at $FX,$FY"
+centred() { frame_of "$win" && [ "$FX" -eq $(((1280 - FW) / 2)) ]; }
+wait_for "$wait_limit" centred || fail "the window starts at $FX,$FY"
 # Still holding the window: nothing moves.
 mode held 1000 800
-sleep 0.5
+# The game takes the screen's change before the key sent after it: once
+# F2 has dealt, a move the change caused would have been made.
+xdo windowfocus --sync "$win" key F2
+wait_for "$wait_limit" face_at 10 10 || fail "F2 dealt nothing after the screen changed"
 frame_at $(((1280 - FW) / 2)) $(((1024 - FH) / 2)) || fail "a screen still holding it moved the window to $FX,$FY"
 mode small 640 480
 frame_at $(((640 - FW) / 2)) $(((480 - FH) / 2)) || fail "on a 640 x 480 screen the frame is at $FX,$FY"

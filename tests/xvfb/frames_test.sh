@@ -40,10 +40,12 @@ offers() { actions "$1" | grep -qx "$2"; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 hidden() { ! viewable "$1"; }
 within_1() { [ "$1" -ge $(($2 - 1)) ] && [ "$1" -le $(($2 + 1)) ]; }
-wait_until() {
-  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+wait_until() { wait_for "$wait_limit" "$@"; }
+# The game's menus are windows of its own: one opened shows as a second one.
+menu_open() { [ "$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | wc -l)" -gt 1 ]; }
+stock_at_table() { "$probe" card $((table_x + 10)) $((table_y + 10)); }
+dealt() { stock=$(stock_at_table) && [ "$stock" -ge 1 ] && [ "$stock" -le 40 ]; }
+stopped() { [ "$(stock_at_table)" -eq 0 ]; }
 
 # A managed window's allowed actions: what it must offer and what it must not.
 check_actions() {
@@ -57,11 +59,16 @@ check_actions() {
 }
 
 # The frame of window $2 centred over the main window's frame, within a pixel.
-check_centred_over_main() {
+# A dialog is placed as it maps, and framed a moment later.
+centred_over_main() {
   frame_of "$main"
-  local mx=$FX my=$FY mw=$FW mh=$FH
-  frame_of "$2"
-  within_1 "$FX" $((mx + (mw - FW) / 2)) && within_1 "$FY" $((my + (mh - FH) / 2)) ||
+  mx=$FX my=$FY mw=$FW mh=$FH
+  frame_of "$1"
+  within_1 "$FX" $((mx + (mw - FW) / 2)) && within_1 "$FY" $((my + (mh - FH) / 2))
+}
+check_centred_over_main() {
+  local mx my mw mh
+  wait_for "$wait_limit" centred_over_main "$2" ||
     fail "$1's frame at $FX,$FY ($FW x $FH) is not centred over $mx,$my ($mw x $mh)"
   echo "$1: frame $FX,$FY $FW x $FH over the main window's $mx,$my $mw x $mh"
 }
@@ -73,15 +80,22 @@ answer_by_closing() {
   local title=$1 id
   id=$(search_window "$title")
   [ -n "$id" ] || fail "no $title dialog"
-  sleep 0.3
   check_centred_over_main "$title" "$id"
   check_actions "$title" "$id" ""
   [ "$manager" = none ] || echo "$title offers: $(actions "$id" | xargs)"
   "$probe" shot "$shots/$title.png"
   if [ "$manager" != none ] && offers "$id" MINIMIZE; then
     [ "$dialog_minimises" = yes ] || fail "$title offers minimise"
+    # The manager marks the window iconic as it minimises it; the game
+    # undoes it after. Seen in the property's history, so no wait is guessed.
+    local spy
+    spy=$(mktemp)
+    xprop -spy -id "$id" WM_STATE >"$spy" 2>/dev/null &
+    local spy_pid=$!
+    wait_until grep -q Normal "$spy" || fail "$title has no WM_STATE"
     xdotool windowminimize "$id"
-    sleep 0.5
+    wait_until grep -q Iconic "$spy" || fail "the manager did not minimise $title"
+    kill "$spy_pid"
     wait_until viewable "$id" && wait_until viewable "$main" ||
       fail "$title minimised stays hidden (main window viewable: $(viewable "$main" && echo yes))"
   fi
@@ -101,7 +115,13 @@ main=$(search_window 'Quorvane for Windows')
 [ -n "$main" ] || fail "no game window"
 frame_of "$main"
 first="$FX $FY $FW $FH"
-sleep 1
+
+client_of "$main"
+table_x=$X table_y=$((Y + HEIGHT - 413))
+xdotool key F2
+wait_for "$wait_limit" dealt ||
+  fail "F2 with no click first dealt nothing (focus on $(xdotool getwindowfocus), window $main)"
+# The game has dealt since, so it has seen its window mapped and placed.
 frame_of "$main"
 [ "$first" = "$FX $FY $FW $FH" ] || fail "the frame moved after it appeared: $first, then $FX $FY $FW $FH"
 within_1 "$FX" $(((1280 - FW) / 2)) && within_1 "$FY" $(((1024 - FH) / 2)) ||
@@ -111,44 +131,43 @@ check_actions "main window" "$main" "MINIMIZE CLOSE"
 [ "$manager" = none ] || echo "main window offers: $(actions "$main" | xargs)"
 "$probe" shot "$shots/main.png"
 
-client_of "$main"
-table_x=$X table_y=$((Y + HEIGHT - 413))
-xdotool key F2
-stock=
-for _ in $(seq 20); do
-  stock=$("$probe" card $((table_x + 10)) $((table_y + 10)))
-  [ "$stock" -ge 1 ] && [ "$stock" -le 40 ] && break
-  sleep 0.1
-done
-[ "$stock" -ge 1 ] && [ "$stock" -le 40 ] ||
-  fail "F2 with no click first dealt nothing (focus on $(xdotool getwindowfocus), window $main)"
 xdotool key alt+g
-sleep 0.3
+wait_for "$wait_limit" menu_open || fail "Alt+G opened no menu"
 xdotool key s
-sleep 0.3
+wait_for "$wait_limit" stopped || fail "Stop Game left cards on the table"
 
 if [ "$manager" != none ]; then
   frame_of "$main"
   before="$FX $FY $FW $FH"
+  above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+  not_above() { ! above; }
+  as_before() {
+    frame_of "$main"
+    [ "$before" = "$FX $FY $FW $FH" ] && ! xprop -id "$main" _NET_WM_STATE | grep -qE 'MAXIMIZED|FULLSCREEN'
+  }
   for state in maximized_vert,maximized_horz fullscreen; do
     wmctrl -i -r "$main" -b "add,$state"
-    sleep 1
-    frame_of "$main"
-    [ "$before" = "$FX $FY $FW $FH" ] || fail "after a $state request: $FX $FY $FW $FH, not $before"
-    xprop -id "$main" _NET_WM_STATE | grep -qE 'MAXIMIZED|FULLSCREEN' &&
-      fail "the main window keeps the state $state"
+    # The manager takes requests in order: once the one after it (keep
+    # above) shows, this one has been dealt with, granted or refused.
+    wmctrl -i -r "$main" -b add,above
+    wait_until above || fail "the manager did not take a keep-above request after $state"
+    wait_until as_before || {
+      xprop -id "$main" _NET_WM_STATE | grep -qE 'MAXIMIZED|FULLSCREEN' &&
+        fail "the main window keeps the state $state"
+      fail "after a $state request: $FX $FY $FW $FH, not $before"
+    }
+    wmctrl -i -r "$main" -b remove,above
+    wait_until not_above || fail "keep-above stays on"
   done
 fi
 
 xdotool key alt+h
-sleep 0.3
+wait_for "$wait_limit" menu_open || fail "Alt+H opened no menu"
 xdotool key a
 answer_by_closing About
 # The window has the keyboard back: F2 deals.
 xdotool key F2
-sleep 0.5
-stock=$("$probe" card $((table_x + 10)) $((table_y + 10)))
-[ "$stock" -ge 1 ] && [ "$stock" -le 40 ] || fail "F2 after About dealt nothing"
+wait_for "$wait_limit" dealt || fail "F2 after About dealt nothing"
 kill "$game_pid"
 wait "$game_pid" 2>/dev/null
 
@@ -177,11 +196,10 @@ QT_SCALE_FACTOR=3 "$game" 2>/dev/null &
 game_pid=$!
 main=$(search_window 'Quorvane for Windows')
 [ -n "$main" ] || fail "no game window at scale factor 3"
-sleep 0.5
-frame_of "$main"
-[ "$FW" -gt 1280 ] || fail "at scale factor 3 the frame is only $FW wide"
 # The game puts it at 0,0; xfwm4 moves such a window 5 pixels in.
-[ "$FX" -ge 0 ] && [ "$FX" -le 8 ] && [ "$FY" -ge 0 ] && [ "$FY" -le 8 ] ||
+on_screen() { frame_of "$main" && [ "$FW" -gt 1280 ] && [ "$FX" -ge 0 ] && [ "$FX" -le 8 ] && [ "$FY" -ge 0 ] && [ "$FY" -le 8 ]; }
+wait_for "$wait_limit" on_screen || [ "$FW" -gt 1280 ] || fail "at scale factor 3 the frame is only $FW wide"
+on_screen ||
   fail "larger than the screen, the frame's top-left is at $FX,$FY"
 "$probe" shot "$shots/scaled-3.png"
 echo "larger than the screen: frame $FX,$FY $FW x $FH"

@@ -31,8 +31,22 @@ deal() {
   game_pid=$!
   find_window
   local tx=$X ty=$((Y + HEIGHT - 413))
-  xdotool windowfocus --sync "$win" key F2
-  sleep 0.5
+  # shows KIND: the human's four row places show faces of that kind.
+  shows() {
+    local x marked plain
+    for x in 65 120 175 230; do
+      marked=$("$probe" marked $((tx + x)) $((ty + 10)))
+      plain=$("$probe" card $((tx + x)) $((ty + 10)))
+      if [ "$1" = marked ]; then
+        [ "$marked" -ge 1 ] && [ "$marked" -le 40 ] && [ "$plain" -eq -1 ] || return 1
+      else
+        [ "$plain" -ge 1 ] && [ "$plain" -le 40 ] && [ "$marked" -eq -1 ] || return 1
+      fi
+    done
+  }
+  xdo windowfocus --sync "$win" key F2
+  # Waits for the deal; what shows then is checked place by place below.
+  wait_for "$wait_limit" shows "$kind"
   for x in 65 120 175 230; do
     local marked plain
     marked=$("$probe" marked $((tx + x)) $((ty + 10)))

@@ -3,7 +3,50 @@
 # tests running side by side never collide, and exports DISPLAY for an X11
 # Qt. Where no server can start, the test is skipped (exit 77). start_wm
 # starts a window manager on it. The server, the manager and $game_pid, once
-# set, are ended when the test exits.
+# set, are ended when the test exits. Every wait here is bounded: a slow
+# machine gives a pass or a FAIL line, never a silent timeout.
+
+# How long a wait for one state may take (seconds), and the whole test
+# (kept under the ctest TIMEOUT so the watchdog's line is what shows).
+wait_limit=${XVFB_WAIT_LIMIT:-30}
+test_limit=${XVFB_TEST_LIMIT:-280}
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds;
+# fails (status 1) once SECONDS have gone by without it.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -le "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# xdo ARGS...: xdotool, given a bound: its --sync waits for a focus or a
+# mapping that a manager may never grant, and would otherwise wait forever.
+xdo() {
+  timeout "$wait_limit" xdotool "$@" && return 0
+  fail "xdotool $* did not finish within $wait_limit s (status $?)"
+}
+
+# The watchdog names what the test was doing when it ran out of time, then
+# ends it (its children first, so the EXIT trap runs at once).
+start_watchdog() {
+  local test_pid=$$
+  (
+    trap 'kill $nap 2>/dev/null; exit 0' TERM
+    sleep "$test_limit" &
+    nap=$!
+    wait $nap
+    echo "FAIL: the test still ran after $test_limit s; running then:"
+    ps -o pid,etime,args --ppid "$test_pid" | grep -v ' ps -o '
+    kill -TERM "$test_pid"
+    pkill -TERM -P "$test_pid"
+  ) &
+  watchdog=$!
+  trap 'exit 1' TERM
+}
+
 start_xvfb() {
   if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
     echo "SKIP: Xvfb or xdotool is not installed"
@@ -15,12 +58,10 @@ start_xvfb() {
   # check below) leaves, and refuse the next one meanwhile.
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb=$!
-  game_pid= wm_pid=
+  game_pid= wm_pid= watchdog=
   trap stop_all EXIT
-  for _ in $(seq 100); do
-    [ -s "$number_file" ] && break
-    sleep 0.1
-  done
+  start_watchdog
+  wait_for "$wait_limit" test -s "$number_file"
   export DISPLAY=":$(head -n 1 "$number_file")" QT_QPA_PLATFORM=xcb
   rm -f "$number_file"
   if [ "$DISPLAY" = ":" ] || ! xdpyinfo >/dev/null 2>&1; then
@@ -30,15 +71,15 @@ start_xvfb() {
 }
 
 # search_window TITLE: prints the id of the visible window titled TITLE,
-# waiting up to 20 s for it. xdotool gives up at the first X error, and a
+# waiting up to $wait_limit s for it. xdotool gives up at the first X error, and a
 # window that goes away while it walks the tree (a manager's or a toolkit's
 # passing window) raises one, so each search is simply made again.
 search_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  local id deadline=$((SECONDS + wait_limit))
+  while [ "$SECONDS" -le "$deadline" ]; do
+    id=$(timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
+    sleep 0.1
   done
   return 1
 }
@@ -49,13 +90,9 @@ search_window() {
 find_window() {
   local title=${1:-Quorvane for Windows}
   win=$(search_window "$title")
-  [ -n "$win" ] || fail "no window titled '$title'"
-  for _ in $(seq 50); do
-    client_of "$win"
-    [ "$WIDTH" -gt 1 ] && break
-    sleep 0.1
-  done
-  sleep 0.3
+  [ -n "$win" ] || fail "no window titled '$title' within $wait_limit s"
+  sized() { client_of "$win" && [ "$WIDTH" -gt 1 ]; }
+  wait_for "$wait_limit" sized || fail "the window '$title' has no size after $wait_limit s"
 }
 
 # client_of WINDOW: sets X, Y, WIDTH and HEIGHT to its client area on the
@@ -68,6 +105,7 @@ client_of() {
 # The manager goes with the server; xfwm4's D-Bus session then ends its bus
 # on its own, which killing it first would leave running.
 stop_all() {
+  [ -z "$watchdog" ] || kill "$watchdog" 2>/dev/null
   kill $game_pid 2>/dev/null
   kill "$xvfb" 2>/dev/null
   if [ -n "$wm_pid" ]; then
@@ -102,15 +140,15 @@ start_wm() {
     *) fail "no such window manager: $wm" ;;
   esac
   wm_pid=$!
-  local check
   # A machine busy with other tests may take a while.
-  for _ in $(seq 300); do
+  wm_up() {
+    local check
+    kill -0 "$wm_pid" 2>/dev/null || return 0
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
-    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME >/dev/null 2>&1 && return 0
-    kill -0 "$wm_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  fail "$wm did not start: $(cat "$wm_log")"
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME >/dev/null 2>&1
+  }
+  wait_for "$wait_limit" wm_up && kill -0 "$wm_pid" 2>/dev/null ||
+    fail "$wm did not start within $wait_limit s: $(cat "$wm_log")"
 }
 
 # frame_of WINDOW: sets FX, FY, FW, FH to the window's outer frame on the
