@@ -26,6 +26,7 @@ Usage: ear_player.py GAME LOG [--level N] [--rounds N] [--listen S]
 """
 
 import argparse
+import os
 import re
 import subprocess
 import sys
@@ -50,6 +51,14 @@ def card_in(text):
     return (m.group(1).lower(), int(m.group(2))) if m else None
 
 
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
 class RoundOver(Exception):
     pass
 
@@ -57,7 +66,8 @@ class RoundOver(Exception):
 class Ear:
     """Orca's log, read line by line as it grows."""
 
-    def __init__(self, path):
+    def __init__(self, path, orca):
+        self.orca = orca
         self.file = open(path, "r", errors="replace")
         self.file.seek(0, 2)
         self.pending = ""
@@ -93,6 +103,9 @@ class Ear:
                 if pattern.search(said):
                     return said
             if time.monotonic() > deadline:
+                if self.orca and not alive(self.orca):
+                    # Orca ends any other Orca of the same user as it starts.
+                    raise SystemExit("Orca is gone (another Orca started?)")
                 return None
             time.sleep(0.02)
 
@@ -247,9 +260,10 @@ def main():
     parser.add_argument("--plain", action="store_true",
                         help="walk every place after every turn of the stock")
     parser.add_argument("--trace", action="store_true")
+    parser.add_argument("--orca", type=int, default=0, help="the process speaking into LOG")
     args = parser.parse_args()
 
-    ear = Ear(args.log)
+    ear = Ear(args.log, args.orca)
     won = cards = keys = 0
     seconds = 0.0
     ok = True

@@ -22,4 +22,4 @@ start_orca
 
 game=$1
 shift
-python3 "$here/ear_player.py" "$game" "$log" "$@" || fail "the blind player did not finish as asked"
+python3 "$here/ear_player.py" "$game" "$log" --orca "$orca_pid" "$@" || fail "the blind player did not finish as asked"
