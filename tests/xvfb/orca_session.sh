@@ -1,0 +1,77 @@
+# Sourced by the tests that listen to Orca. Orca (Debian's) under Xvfb, on a
+# D-Bus session of its own with the accessibility bus switched on as a
+# desktop does, its speech written to its debug log, one "SPEECH OUTPUT:"
+# line an utterance. The sourcing script needs_orca first, then runs itself
+# again in a session bus of its own (own_bus "$0" "$@"), then start_orca.
+# The script defines fail; $log is Orca's log once it starts.
+
+# need_orca: skips (77) where the tools are missing.
+need_orca() {
+  for tool in orca dbus-run-session dbus-send script; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+# own_bus SCRIPT ARGS...: runs the script again in a session bus of its own,
+# so that the accessibility bus it starts is too; returns at once inside it.
+own_bus() {
+  if [ -z "${QUORVANE_OWN_BUS:-}" ]; then
+    QUORVANE_OWN_BUS=1 exec dbus-run-session -- "$@" 2> >(grep -v '^dbus-daemon' >&2)
+  fi
+}
+
+# start_orca: Xvfb, the accessibility bus on, Orca started and heard saying
+# it is on. Sets log (Orca's log) and scratch (a folder for the test's own
+# files, removed on exit).
+log=
+start_orca() {
+  source "$(dirname "${BASH_SOURCE[0]}")/xvfb_server.sh"
+  start_xvfb 1280x1024x24
+  # Orca keeps its settings in the user's data and configuration folders:
+  # scratch ones.
+  scratch=$(mktemp -d)
+  orca_pid=
+  trap 'kill $orca_pid 2>/dev/null; stop_all; rm -rf "$scratch"' EXIT
+  export XDG_RUNTIME_DIR=$scratch/run XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+  # What a desktop sets when the user turns the screen reader on; Qt follows it.
+  for property in IsEnabled ScreenReaderEnabled; do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+      org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:$property \
+      variant:boolean:true >/dev/null 2>&1 || {
+      echo "SKIP: no accessibility bus (at-spi2-core) could be had"
+      exit 77
+    }
+  done
+  log=$scratch/orca.log
+  # No sound here: Orca's speech goes to its log alone. Speech Dispatcher is
+  # not started for it (its autospawn can hold Orca up for good).
+  export SPEECHD_CMD=/bin/false
+  # Orca's debug log is block-buffered in a file and line-buffered on a
+  # terminal: it writes to a pseudo-terminal that script(1) copies to the log
+  # as it comes, so every utterance is in the log as soon as it is spoken.
+  script -qfec "orca --replace --debug-file=/dev/stdout" "$log" >/dev/null 2>&1 </dev/null &
+  orca_pid=$!
+  hear 0 "Screen reader on." 60 >/dev/null || fail "Orca did not start: $(tail -n 20 "$log")"
+}
+
+said() { grep -c "SPEECH OUTPUT" "$log" 2>/dev/null || true; }
+# hear FROM SENTENCE [SECONDS]: waits for an utterance after the first FROM
+# that is SENTENCE (an extended regular expression for the whole of it; Orca
+# ends a sentence with a full stop where it has none), and prints it.
+hear() {
+  local from=$1 sentence=$2 tenths=$((${3:-30} * 10)) line
+  for _ in $(seq "$tenths"); do
+    line=$(grep "SPEECH OUTPUT" "$log" 2>/dev/null | tail -n +"$((from + 1))" |
+      grep -m 1 -E "SPEECH OUTPUT: '($sentence)\.?'\{") && {
+      sed -E "s/.*SPEECH OUTPUT: '(.*)'\{.*/\1/" <<<"$line"
+      return 0
+    }
+    sleep 0.1
+  done
+  return 1
+}
