@@ -175,7 +175,8 @@ const TCase Cases[] = {
     {"PileNotStarted", "pile not started",
      [](TScene& s) {
        // Pile 16 is not started this early. Not a one: a one names no pile.
-       uint8_t slot = 3;
+       // Four ones among five places leave one that is not.
+       uint8_t slot = 1;
        while (slot < 5 && IsOne(s.Bob.View.Places[0][slot - 1])) ++slot;
        s.Bob.Client.Send(
            online::TPlay{s.Bob.View.Deal, slot, s.Bob.View.Places[0][slot - 1], online::PileCount});
