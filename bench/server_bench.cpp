@@ -55,7 +55,7 @@ struct TOptions {
   std::vector<int> Steps{10, 100, 250, 500, 1000};
   int Seconds = 20;
   int Warmup = 5;
-  int ServerPid = 0;
+  std::vector<int> ServerPids;  // their CPU is the server's
   int ProxyPid = 0;
 };
 
@@ -300,7 +300,8 @@ double Percentile(std::vector<double>& v, double p) {
   return v[k];
 }
 
-std::vector<int> ParseSteps(std::string_view text) {
+// Numbers with commas between; rising ones for `rising`.
+std::vector<int> ParseList(std::string_view text, bool rising) {
   std::vector<int> steps;
   while (!text.empty()) {
     const size_t comma = text.find(',');
@@ -308,8 +309,8 @@ std::vector<int> ParseSteps(std::string_view text) {
     int n = 0;
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), n);
     if (error != std::errc() || end != part.data() + part.size() || n <= 0 ||
-        (!steps.empty() && n <= steps.back()))
-      throw std::invalid_argument("--tables wants rising numbers such as 10,100,1000");
+        (rising && !steps.empty() && n <= steps.back()))
+      throw std::invalid_argument("want numbers such as 10,100,1000 (rising for --tables)");
     steps.push_back(n);
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
@@ -319,7 +320,7 @@ std::vector<int> ParseSteps(std::string_view text) {
 
 const char* const Usage =
     "Usage: server_bench --port N [--host ADDR] [--tables 10,100,...] [--seconds S]\n"
-    "                    [--warmup S] [--server-pid PID] [--proxy-pid PID]\n"
+    "                    [--warmup S] [--server-pid PID,...] [--proxy-pid PID]\n"
     "Plays tables of four bots against a running quorvane-server (or a proxy\n"
     "before it), adding tables up to each count and measuring for S seconds.\n";
 
@@ -338,13 +339,13 @@ TOptions Parse(int argc, char** argv) {
     else if (arg == "--port")
       o.Port = static_cast<uint16_t>(std::stoi(value));
     else if (arg == "--tables")
-      o.Steps = ParseSteps(value);
+      o.Steps = ParseList(value, true);
     else if (arg == "--seconds")
       o.Seconds = std::stoi(value);
     else if (arg == "--warmup")
       o.Warmup = std::stoi(value);
     else if (arg == "--server-pid")
-      o.ServerPid = std::stoi(value);
+      for (const int pid : ParseList(value, false)) o.ServerPids.push_back(pid);
     else if (arg == "--proxy-pid")
       o.ProxyPid = std::stoi(value);
     else
@@ -432,14 +433,19 @@ int main(int argc, char** argv) {
 
     stats.Reset();
     stats.Measuring = true;
-    const double server0 = o.ServerPid ? CpuSeconds(o.ServerPid) : 0;
+    const auto serverCpu = [&] {
+      double sum = 0;
+      for (const int pid : o.ServerPids) sum += CpuSeconds(pid);
+      return sum;
+    };
+    const double server0 = serverCpu();
     const double proxy0 = o.ProxyPid ? CpuSeconds(o.ProxyPid) : 0;
     const double self0 = CpuSeconds(getpid());
     const auto start = TClock::now();
     io.run_for(std::chrono::seconds(o.Seconds));
     const double wall = std::chrono::duration<double>(TClock::now() - start).count();
     stats.Measuring = false;
-    const double server = o.ServerPid ? (CpuSeconds(o.ServerPid) - server0) / wall * 100 : 0;
+    const double server = (serverCpu() - server0) / wall * 100;
     const double proxy = o.ProxyPid ? (CpuSeconds(o.ProxyPid) - proxy0) / wall * 100 : 0;
     const double self = (CpuSeconds(getpid()) - self0) / wall * 100;
     const double players = tables * 4.0;
