@@ -386,9 +386,9 @@ int main(int argc, char** argv) {
   std::mt19937 rng(12345);
   std::vector<std::shared_ptr<TBot>> bots;
 
-  std::printf("%6s %7s %8s %9s %8s %8s %8s %9s %8s %9s %9s%s\n", "tables", "players", "moves/s",
-              "frames/s", "p50 ms", "p99 ms", "max ms", "server %", "bots %", "B/s down", "B/s up",
-              o.ProxyPid ? "  proxy %  proxy us/msg" : "");
+  std::printf("%6s %7s %8s %9s %8s %8s %8s %9s %9s %8s %9s %9s%s\n", "tables", "players", "moves/s",
+              "frames/s", "p50 ms", "p99 ms", "max ms", "server %", "us/frame", "bots %",
+              "B/s down", "B/s up", o.ProxyPid ? "  proxy % us/frame" : "");
   for (const int tables : o.Steps) {
     // New tables, a batch at a time, so that a step's joins do not overrun
     // the server's listen queue.
@@ -459,10 +459,11 @@ int main(int argc, char** argv) {
     const double max = stats.AnswerMs.empty()
                            ? 0
                            : *std::max_element(stats.AnswerMs.begin(), stats.AnswerMs.end());
-    std::printf("%6d %7.0f %8.0f %9.0f %8.2f %8.2f %8.1f %9.1f %8.1f %9.0f %9.0f", tables, players,
-                moves, frames, p50, p99, max, server, self, down, up);
-    // The proxy relays every frame both ways: its CPU per frame.
-    if (o.ProxyPid) std::printf(" %8.1f %13.2f", proxy, proxy / 100 * 1e6 / frames);
+    // CPU per frame, each frame counted once whichever way it goes.
+    std::printf("%6d %7.0f %8.0f %9.0f %8.2f %8.2f %8.1f %9.1f %9.1f %8.1f %9.0f %9.0f", tables,
+                players, moves, frames, p50, p99, max, server, server / 100 * 1e6 / frames, self,
+                down, up);
+    if (o.ProxyPid) std::printf(" %8.1f %8.1f", proxy, proxy / 100 * 1e6 / frames);
     std::printf("\n");
     std::fflush(stdout);
     if (stats.Errors > 0) {
