@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/place.h"
@@ -46,14 +47,15 @@ struct TResultsText {
   std::string Points[4];
   std::string TotalPoints[4];
   // At an online table, each place's player's name; empty shows the box's
-  // own "Human" or "CPU n".
-  std::string Names[4];
+  // own "Human" or "CPU n". Initialised, so that texts written without it
+  // stay complete.
+  std::array<std::string, 4> Names{};
 };
 
 // What the Score dialog says: each player's final score as ": " and the number.
 struct TScoreText {
   std::string Score[4];
-  std::string Names[4];  // as TResultsText::Names
+  std::array<std::string, 4> Names{};  // as TResultsText::Names
 };
 
 // Everything the game asks of a front end beyond the table bitmap, which a

@@ -3,6 +3,8 @@
 // seat's unanswered drops laid over it), written into the game's own places
 // so that the display, the hand, the keys and the speech read it as they
 // read the game on one screen.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "online/protocol.h"
@@ -35,7 +37,9 @@ void Picture(const TView& view, uint8_t reserve, TGame& game) {
     const uint8_t top = cards[ReserveSlot - 1];
     const uint8_t under = place == 1 ? view.UnderReserve : NoCard;
     uint8_t count = top == NoCard ? 0 : place == 1 ? reserve : 1;
-    if (top != NoCard && count < (under != NoCard ? 2 : 1)) count = under != NoCard ? 2 : 1;
+    if (top != NoCard) count = std::max<uint8_t>(count, under != NoCard ? 2 : 1);
+    // Nothing is known below the top but the card seen under it.
+    std::fill(std::begin(p.Reserve), std::end(p.Reserve), NoCard);
     p.ReserveCount = count;
     if (count >= 1) p.Reserve[count] = top;
     if (count >= 2) p.Reserve[count - 1] = under;
@@ -76,7 +80,10 @@ void TSession::ShowTable(bool newDeal) {
   const TGame was = Game;
   Picture(view, Table->ReserveLeft(), Game);
   if (newDeal) ForgetPiles();
-  if (newDeal || was.Running != Game.Running) return Redraw();
+  if (newDeal || was.Running != Game.Running) {
+    StockUntold = false;
+    return Redraw();
+  }
   if (!Game.Running) return;
   for (uint16_t p = 1; p <= 4; ++p)
     for (uint16_t s = StockSlot; s <= Row3Slot; ++s) {
@@ -85,6 +92,10 @@ void TSession::ShowTable(bool newDeal) {
     }
   for (uint16_t pile = 1; pile <= online::PileCount; ++pile)
     if (Game.Piles[pile] != was.Piles[pile]) Display.DrawPile(pile, Game.Piles[pile]);
+  if (StockUntold && Game.ShownCard(1, StockSlot) != ClosedPile) {
+    StockUntold = false;
+    SayStock();
+  }
 }
 
 void TSession::DropAtTable(bool fits, uint16_t pile) {

@@ -107,6 +107,10 @@ void TOnlineTable::Handle(const TMessage& message) {
                view->Places[0][ReserveSlot - 1] != was.Places[0][ReserveSlot - 1]) {
       if (Reserve > 0) --Reserve;
     }
+    // A top with nothing seen under it is the last card, whatever was counted.
+    if (view->Phase == TPhase::Running && view->UnderReserve == NoCard &&
+        view->Places[0][ReserveSlot - 1] != NoCard)
+      Reserve = 1;
     if (view->Phase != TPhase::RoundOver) ResultsWait = false;
     State.Apply(*view);
     Session.ShowTable(newDeal);

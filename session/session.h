@@ -141,6 +141,8 @@ class TSession : private TGameView {
   // What the place under the cursor shows, as a screen reader says it.
   std::string CursorText() const;
   void Say(const std::string& text);
+  // The stock's card, and what was laid since the piles were heard.
+  void SayStock();
 
   // TGameView: what the rules show and ask.
   void Redraw() override;
@@ -187,4 +189,5 @@ class TSession : private TGameView {
   void TableChanged() { FrontEnd.TableChanged(); }
   void DropAtTable(bool fits, uint16_t pile);
   uint16_t SoloLevel = 1;
+  bool StockUntold = false;  // a key turned the stock; its card is said when told
 };

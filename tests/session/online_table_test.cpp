@@ -16,6 +16,7 @@
 #include "display/layout.h"
 #include "online/seat_view.h"
 #include "session/session.h"
+#include "session/speech.h"
 #include "tests/online/harness.h"
 #include "tests/online/ledger.h"
 
@@ -41,6 +42,7 @@ class TSeatFront : public TFrontEnd {
   }
   void Quit() override {}
   void TableChanged() override { ++Changes; }
+  void Announce(const std::string& text) override { Said.push_back(text); }
 
   int ClockStarts = 0;
   int Changes = 0;
@@ -48,6 +50,7 @@ class TSeatFront : public TFrontEnd {
   std::vector<TResultsText> Results;
   std::vector<TScoreText> Scores;
   std::vector<std::string> Questions;
+  std::vector<std::string> Said;
 };
 
 // One person at the table: a front end, a session, its seat, and the frames
@@ -449,6 +452,48 @@ TEST_F(OnlineTable, WithTheTableGoneTheSessionIsTheGameOnOneScreenAgain) {
   EXPECT_GT(ann.Session.Game.Players[2].CardsPlayed + ann.Session.Game.Players[3].CardsPlayed +
                 ann.Session.Game.Players[4].CardsPlayed,
             0);
+}
+
+// The keys speak of the table as the seat sees it: a turned stock's card
+// once the server tells it, the reserve counted down by the seat's plays.
+TEST_F(OnlineTable, TheKeysSpeakOfTheSeatsOwnTable) {
+  TPerson& ann = Sit("Ann");
+  ScriptRace(Rng);  // Ann's rows: blue 2, blue 1
+  ann.Session.Command(TMenuId::NewGame);
+  Pump();
+  const auto say = [&ann](TKey key) {
+    ann.Front.Said.clear();
+    ann.Session.TableKey(key);
+    return ann.Front.Said;
+  };
+  const auto reserveOf = [&ann]() {
+    ann.Front.Said.clear();
+    ann.Session.TableKey(TKey::Cards);
+    const std::string& s = ann.Front.Said.at(0);
+    const size_t of = s.find(" of ");
+    return s.substr(of + 4, s.find(',', of) - of - 4);
+  };
+  EXPECT_EQ(reserveOf(), "10");
+
+  // The turn is said when the server's answer comes, not before.
+  EXPECT_TRUE(say(TKey::Space).empty());
+  ASSERT_FALSE(ann.Outgoing.empty());
+  Pump();
+  const uint16_t stock = Table.Game().OfferedCard(1, StockSlot);
+  EXPECT_EQ(ann.Front.Said, std::vector<std::string>{"Stock: " + CardName(stock) + "."});
+
+  // Row 2's one, then row 1's two: each row is refilled from the reserve.
+  ann.Session.TableKey(TKey::Place4);
+  EXPECT_EQ(say(TKey::Fit).at(0), "Blue 1 to pile 1: empty.");
+  EXPECT_EQ(say(TKey::Enter).at(0), "Blue 1 laid on pile 1.");
+  Pump();
+  EXPECT_EQ(reserveOf(), "9");
+  ann.Session.TableKey(TKey::Place3);
+  ann.Session.TableKey(TKey::Fit);
+  EXPECT_EQ(say(TKey::Enter).at(0), "Blue 2 laid on pile 1.");
+  Pump();
+  EXPECT_EQ(reserveOf(), "8");
+  EXPECT_EQ(Table.Game().Players[1].ReserveCount, 8);
 }
 
 }  // namespace
