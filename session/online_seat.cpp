@@ -87,8 +87,11 @@ void TSession::ShowTable(bool newDeal) {
   if (!Game.Running) return;
   for (uint16_t p = 1; p <= 4; ++p)
     for (uint16_t s = StockSlot; s <= Row3Slot; ++s) {
-      if (Game.Dragging && p == 1 && s == Game.DragSource) continue;
-      if (Game.ShownCard(p, s) != was.ShownCard(p, s)) Display.DrawSlot(p, s, Game.ShownCard(p, s));
+      // The place a card was lifted from shows what lies under it.
+      const bool held = Game.Dragging && p == 1 && s == Game.DragSource;
+      const uint16_t card = held ? Game.ShownUnderHeldCard() : Game.ShownCard(p, s);
+      if (card != (held ? was.ShownUnderHeldCard() : was.ShownCard(p, s)))
+        Display.DrawSlot(p, s, card);
     }
   for (uint16_t pile = 1; pile <= online::PileCount; ++pile)
     if (Game.Piles[pile] != was.Piles[pile]) Display.DrawPile(pile, Game.Piles[pile]);

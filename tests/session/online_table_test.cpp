@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,20 +256,28 @@ TEST_F(OnlineTable, TwoPeopleAndTwoComputersPlayAGameToItsScoreWithTheirNames) {
   CheckSettled();
 }
 
-// Deals the next round so that Ann (seat 1) holds blue 1 in row 2 and blue 2
-// in row 1, and Bob (seat 2) blue 2 in row 1.
-void ScriptRace(TScriptRandom& rng) {
-  constexpr uint32_t Row1 = 37, Row2 = 38;
+// Deals the next round with the cards `put` names where it says: seat, card,
+// and the draw that places it (ScriptDeal), the rest in a fixed order.
+struct TPut {
+  int Seat;
+  uint8_t Card;
+  uint32_t Draw;
+};
+void ScriptDeal(TScriptRandom& rng, std::initializer_list<TPut> put) {
   for (int seat = 1; seat <= 4; ++seat) {
     std::vector<uint32_t> places(40);
     for (uint32_t i = 0; i < 40; ++i) places[i] = (i * 7 + static_cast<uint32_t>(seat)) % 40;
-    const auto put = [&places](uint8_t card, uint32_t at) {
-      std::swap(places[card - 1], *std::find(places.begin(), places.end(), at));
-    };
-    if (seat <= 2) put(2, Row1);
-    if (seat == 1) put(1, Row2);
+    for (const TPut& p : put)
+      if (p.Seat == seat)
+        std::swap(places[p.Card - 1], *std::find(places.begin(), places.end(), p.Draw));
     rng.ScriptDeal(places);
   }
+}
+constexpr uint32_t UnderTopDraw = 35, ReserveTopDraw = 36, Row1Draw = 37, Row2Draw = 38;
+
+// Ann (seat 1) holds blue 1 in row 2 and blue 2 in row 1, Bob (seat 2) blue 2 in row 1.
+void ScriptRace(TScriptRandom& rng) {
+  ScriptDeal(rng, {{1, 2, Row1Draw}, {1, 1, Row2Draw}, {2, 2, Row1Draw}});
 }
 
 TEST_F(OnlineTable, TwoSeatsRaceForOnePileOneCardLandsTheOtherIsShownGoingHome) {
@@ -494,6 +503,31 @@ TEST_F(OnlineTable, TheKeysSpeakOfTheSeatsOwnTable) {
   Pump();
   EXPECT_EQ(reserveOf(), "8");
   EXPECT_EQ(Table.Game().Players[1].ReserveCount, 8);
+}
+
+// A card picked up while the server answers the last drop stays in hand;
+// the table changes under it, and it lands when dropped.
+TEST_F(OnlineTable, ACardInHandStaysThereWhileTheTableChangesUnderIt) {
+  TPerson& ann = Sit("Ann");
+  ScriptDeal(Rng, {{1, 1, ReserveTopDraw}, {1, 2, UnderTopDraw}});
+  ann.Session.Command(TMenuId::NewGame);
+  Pump();
+  ASSERT_EQ(ann.Session.LayWhereItFits(ReserveSlot), 1);
+  // Blue 2 was seen under the top; it is picked up before the server answers.
+  const TPoint reserve = Centre(SlotPos[1][ReserveSlot]), pile = Centre(PilePos[1]);
+  ann.Session.TableMouseDown(TButton::Left, reserve.X, reserve.Y);
+  ann.Session.TableMouseMove(reserve.X + 30, reserve.Y + 40);
+  ASSERT_TRUE(ann.Session.Game.Dragging);
+  ASSERT_EQ(ann.Session.Game.DragCard, 2);
+  Pump();  // each message checks the screen: the card under blue 2 now shows
+  EXPECT_TRUE(ann.Session.Game.Dragging);
+  EXPECT_NE(ann.Session.Game.ShownUnderHeldCard(), NoCard);
+  ann.Session.TableMouseMove(pile.X, pile.Y);
+  ann.Session.TablaeMouseUp(TButton::Left, pile.X, pile.Y);
+  Pump();
+  EXPECT_EQ(Table.Game().Piles[1], 2);
+  EXPECT_EQ(Table.Game().Players[1].ReserveCount, 8);
+  CheckSettled();
 }
 
 }  // namespace
