@@ -199,6 +199,52 @@ class OnlineTable : public ::testing::Test {
     TurnStock(p);
   }
 
+  void PlayAGame(std::vector<std::string> names) {
+    for (const std::string& name : names) {
+      const uint8_t seat = Sit(name).Online->Seat();
+      ASSERT_EQ(seat, People.size());
+    }
+    TPerson& host = *People.front();
+    host.Session.Command(LevelItem(10));
+    host.Session.Command(TMenuId::NewGame);
+    Pump();
+    ASSERT_EQ(Table.Phase(), TPhase::Running);
+    const size_t n = People.size();
+    for (int step = 0; step < 200000 && host.Front.Scores.empty(); ++step) {
+      // One person acts every 50 ms, each under the table's limit.
+      Move(*People[static_cast<size_t>(step) % n]);
+      Advance(50);
+      if (step % 40 == 0) CheckSettled();
+    }
+    const size_t rounds = host.Front.Results.size();
+    ASSERT_GE(rounds, 2u);
+    names.resize(4);  // the computer's seats have no name
+    for (size_t k = 0; k < n; ++k) {
+      const TSeatFront& f = People[k]->Front;
+      SCOPED_TRACE(names[k]);
+      ASSERT_EQ(f.Scores.size(), 1u);
+      ASSERT_EQ(f.Results.size(), rounds);
+      // The host alone is asked, once for every round but the last; each
+      // Yes dealt the next round.
+      EXPECT_EQ(f.Questions, std::vector<std::string>(k == 0 ? rounds - 1 : 0, "Continue Game ?"));
+      EXPECT_EQ(f.Scores[0].Score[0],
+                ": " + std::to_string(Table.Game().FinalScore(static_cast<uint16_t>(k + 1))));
+      // Every seat sees itself first, the others in seat order after it,
+      // and each place's figures are that seat's.
+      for (size_t place = 0; place < 4; ++place) {
+        const size_t seat = (k + place) % 4;
+        EXPECT_EQ(f.Results.back().Names[place], names[seat]);
+        EXPECT_EQ(f.Scores[0].Names[place], names[seat]);
+        EXPECT_EQ(f.Results.back().TotalPoints[place], host.Front.Results.back().TotalPoints[seat]);
+        EXPECT_EQ(f.Scores[0].Score[place], host.Front.Scores[0].Score[seat]);
+      }
+      // No clock ever ran on a seat's screen: the server's moved the computers.
+      EXPECT_EQ(f.ClockStarts, 0);
+      EXPECT_GT(Table.Game().Players[k + 1].CardsPlayed, 0);
+    }
+    CheckSettled();
+  }
+
   TScriptRandom Rng{9};
   TCountingTokens Tokens{9};
   server::TTable Table{Rng, Tokens};
@@ -208,52 +254,18 @@ class OnlineTable : public ::testing::Test {
   int64_t Now = 0;
 };
 
+// The people named sit down in order and play a game at level 10 to its
+// Score, each by their own mouse; the seats left over are the computer's.
 TEST_F(OnlineTable, TwoPeopleAndTwoComputersPlayAGameToItsScoreWithTheirNames) {
-  TPerson& ann = Sit("Ann");
-  TPerson& bob = Sit("Bob");
-  ASSERT_EQ(ann.Online->Seat(), 1);
-  ASSERT_EQ(bob.Online->Seat(), 2);
-  ann.Session.Command(LevelItem(10));
-  ann.Session.Command(TMenuId::NewGame);
-  Pump();
-  ASSERT_EQ(Table.Phase(), TPhase::Running);
-  int moves = 0;
-  for (int step = 0; step < 200000 && ann.Front.Scores.empty(); ++step) {
-    // Each person acts ten times a second, under the table's limit.
-    Move(step % 2 == 0 ? ann : bob);
-    ++moves;
-    Advance(50);
-    if (step % 40 == 0) CheckSettled();
-  }
-  ASSERT_EQ(ann.Front.Scores.size(), 1u) << "after " << moves << " moves";
-  ASSERT_EQ(bob.Front.Scores.size(), 1u);
-  const size_t rounds = ann.Front.Results.size();
-  ASSERT_GE(rounds, 2u);
-  ASSERT_EQ(bob.Front.Results.size(), rounds);
-  // The host alone is asked, once for every round but the last; each Yes
-  // dealt the next round.
-  EXPECT_EQ(ann.Front.Questions, std::vector<std::string>(rounds - 1, "Continue Game ?"));
-  EXPECT_TRUE(bob.Front.Questions.empty());
-  // Every seat sees itself first, the others in seat order after it.
-  const std::string annNames[4] = {"Ann", "Bob", "", ""};
-  const std::string bobNames[4] = {"Bob", "", "", "Ann"};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(ann.Front.Results.back().Names[i], annNames[i]);
-    EXPECT_EQ(bob.Front.Results.back().Names[i], bobNames[i]);
-    EXPECT_EQ(ann.Front.Scores[0].Names[i], annNames[i]);
-    EXPECT_EQ(bob.Front.Scores[0].Names[i], bobNames[i]);
-    // Each figure is the same seat's on both screens.
-    EXPECT_EQ(ann.Front.Results.back().TotalPoints[i],
-              bob.Front.Results.back().TotalPoints[(i + 3) % 4]);
-    EXPECT_EQ(ann.Front.Scores[0].Score[i], bob.Front.Scores[0].Score[(i + 3) % 4]);
-  }
-  EXPECT_EQ(ann.Front.Scores[0].Score[0], ": " + std::to_string(Table.Game().FinalScore(1)));
-  // The persons' cards went to the piles from their own drops.
-  EXPECT_GT(Table.Game().Players[1].CardsPlayed + Table.Game().Players[2].CardsPlayed, 0);
-  // No clock ever ran on a seat's screen: the server's moved the computers.
-  EXPECT_EQ(ann.Front.ClockStarts + bob.Front.ClockStarts, 0);
-  EXPECT_FALSE(ann.Session.ClockRunning());
-  CheckSettled();
+  PlayAGame({"Ann", "Bob"});
+}
+
+TEST_F(OnlineTable, FourPeoplePlayAGameToItsScoreAndAFifthFindsTheTableFull) {
+  PlayAGame({"Ann", "Bob", "Cleo", "Dev"});
+  TPerson& late = Sit("Eve");
+  EXPECT_TRUE(late.Online->Full());
+  EXPECT_EQ(late.Online->Seat(), 0);
+  EXPECT_GT(late.Front.Changes, 0);
 }
 
 // Deals the next round with the cards `put` names where it says: seat, card,
@@ -527,6 +539,52 @@ TEST_F(OnlineTable, ACardInHandStaysThereWhileTheTableChangesUnderIt) {
   Pump();
   EXPECT_EQ(Table.Game().Piles[1], 2);
   EXPECT_EQ(Table.Game().Players[1].ReserveCount, 8);
+  CheckSettled();
+}
+
+// Results that wait for an absent host: a reload hears them with the names,
+// and whoever the host's part passes to is asked.
+TEST_F(OnlineTable, ResultsWaitingForAnAbsentHostGoToTheNextHost) {
+  TPerson& ann = Sit("Ann");
+  TPerson& bob = Sit("Bob");
+  // Bob's reserve is blue 1 on top down to blue 10: laid in turn, it ends the round.
+  ScriptDeal(Rng, {{2, 1, 36},
+                   {2, 2, 35},
+                   {2, 3, 34},
+                   {2, 4, 33},
+                   {2, 5, 32},
+                   {2, 6, 31},
+                   {2, 7, 30},
+                   {2, 8, 29},
+                   {2, 9, 28},
+                   {2, 10, 27}});
+  ann.Session.Command(TMenuId::NewGame);
+  Pump();
+  Drop(ann);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(bob.Session.LayWhereItFits(ReserveSlot), 1) << i;
+    Pump();
+  }
+  ASSERT_EQ(Table.Phase(), TPhase::RoundOver);
+  ASSERT_EQ(bob.Front.Results.size(), 1u);
+  EXPECT_TRUE(bob.Front.Questions.empty()) << "Ann is still the host";
+  EXPECT_FALSE(bob.Session.Game.Running);
+
+  TPerson& again = *People.emplace_back(std::make_unique<TPerson>("Bob again", 5));
+  Connect(again);
+  again.Online->Rejoin(bob.Online->Token());
+  Pump();
+  ASSERT_EQ(again.Front.Results.size(), 1u);
+  EXPECT_EQ(again.Front.Results[0].Names[0], "Bob");
+  EXPECT_EQ(again.Front.Results[0].Names[3], "Ann");
+  EXPECT_EQ(again.Front.Results[0].Cards[0], ": 10");
+
+  Advance(server::TTable::AwayMs + 1);
+  EXPECT_TRUE(again.Online->Host());
+  EXPECT_EQ(again.Front.Questions, std::vector<std::string>{"Continue Game ?"});
+  EXPECT_EQ(Table.Phase(), TPhase::Running);
+  EXPECT_EQ(Table.Deal(), 2);
+  EXPECT_TRUE(again.Session.Game.Running);
   CheckSettled();
 }
 
