@@ -10,8 +10,16 @@
 // The front end owns the socket: once it is open it calls Join or Rejoin,
 // hands every binary message in to Receive, sends whatever the send function
 // is given (in order, one binary message each), and calls Lost when the
-// socket ends. It learns of changes beside the table through
-// TFrontEnd::TableChanged (seat, host, names, level, full, token refused).
+// socket ends. The send function may be called from inside Receive (the
+// host's answer to "Continue Game ?") and from the session's mouse, key and
+// menu calls. The front end learns of changes beside the table through
+// TFrontEnd::TableChanged (seat, host, names, level, full, token refused);
+// everything else reaches it as on one screen: the table bitmap, the menu's
+// states (a guest's game items disabled), ShowResults and ShowScore with
+// each place's name, and AskContinue for the host alone. The host's menu
+// items and keys go in through TSession::Command as always.
+//
+// One table at a time for a session, which must outlive it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -55,24 +63,28 @@ class TOnlineTable {
   const online::TToken& Token() const { return SeatToken; }  // keep for the tab only
   bool Connected() const { return Open; }                    // Join or Rejoin sent, Lost not yet
   bool Host() const { return SeatNumber != 0 && SeatsTold.Host == 1; }
-  bool Full() const { return TableFull; }                       // the table said it is full
-  bool TokenRefused() const { return BadToken; }                // Rejoin came too late: Join anew
-  const online::TSeatList& Seats() const { return SeatsTold; }  // by place, place 1 this seat
-  online::TPhase Phase() const { return State.Server().Phase; }
-  // This seat's reserve cards as its screen shows them, counted from 10 at
-  // each deal seen from its start: every change of its top is one card gone.
-  uint8_t ReserveLeft() const;
-
-  // The session's side: what it shows, and what the hand and menu send.
+  bool Full() const { return TableFull; }                        // the table said it is full
+  bool TokenRefused() const { return BadToken; }                 // Rejoin came too late: Join anew
+  const online::TSeatList& Seats() const { return SeatsTold; }   // by place, place 1 this seat
+  online::TPhase Phase() const { return State.Server().Phase; }  // Idle until the first view
+  // The table as this seat's screen shows it: the server's last view with
+  // this seat's unanswered drops laid over it.
   online::TView Shown() const { return State.Shown(); }
+
+ private:
+  // The session's side: the hand's drops and turns and the menu's commands.
+  friend class TSession;
   // A drop that fits on this screen: laid at once and sent. False (nothing
-  // sent, the card goes home) if it does not fit or its place waits.
+  // sent, the card goes home) if it does not fit, its place waits, or no
+  // socket is open.
   bool Play(uint8_t slot, uint8_t card, uint8_t pile);
   // Turns the stock: false if it waits for the server already.
   bool Turn();
   void Send(const online::TMessage& message);
+  // This seat's reserve cards as its screen shows them, counted from 10 at
+  // each deal seen from its start: every change of its top is one card gone.
+  uint8_t ReserveLeft() const;
 
- private:
   void Handle(const online::TMessage& message);
   void AskContinue();
   void ShowResults(const online::TResults& results);
