@@ -588,4 +588,37 @@ TEST_F(OnlineTable, ResultsWaitingForAnAbsentHostGoToTheNextHost) {
   CheckSettled();
 }
 
+// A finger at the table: a long press on the stock lays its card, a quick
+// tap turns it, and the stock shows its back until the server tells the next.
+TEST_F(OnlineTable, AFingersTapsLayAndTurnAsOnOneScreen) {
+  TPerson& ann = Sit("Ann");
+  constexpr uint32_t StockTopDraw = 26;
+  ScriptDeal(Rng, {{1, 1, StockTopDraw}});
+  ann.Session.Command(TMenuId::NewGame);
+  Pump();
+  const TPoint stock = Centre(SlotPos[1][StockSlot]);
+  const auto tap = [&](int heldMs) {
+    ann.Session.TableMouseDown(TButton::Left, stock.X, stock.Y);
+    ann.Session.TablaeMouseUp(TButton::Left, stock.X, stock.Y);
+    ann.Session.TableTap({stock.X, stock.Y, stock.X, stock.Y, true, heldMs});
+  };
+  tap(TSession::LongPressMs);
+  EXPECT_EQ(ann.Session.Game.Piles[1], 1) << "laid at once";
+  Pump();
+  EXPECT_EQ(Table.Game().Piles[1], 1);
+  const uint16_t before = Table.Game().OfferedCard(1, StockSlot);
+  tap(0);
+  EXPECT_EQ(ann.Session.Game.ShownCard(1, StockSlot), ClosedPile);
+  // Its back offers nothing to pick up while the turn is unanswered.
+  ann.Session.TableMouseDown(TButton::Left, stock.X, stock.Y);
+  EXPECT_FALSE(ann.Session.Game.Dragging);
+  ann.Session.TablaeMouseUp(TButton::Left, stock.X, stock.Y);
+  tap(TSession::LongPressMs);
+  ASSERT_EQ(ann.Outgoing.size(), 1u) << "one Turn, nothing else";
+  Pump();
+  EXPECT_NE(Table.Game().OfferedCard(1, StockSlot), before);
+  EXPECT_EQ(ann.Session.Game.ShownCard(1, StockSlot), Table.Game().OfferedCard(1, StockSlot));
+  CheckSettled();
+}
+
 }  // namespace
