@@ -78,7 +78,7 @@ void TSession::About1Click() {
 }
 
 void TSession::LevelClick(uint16_t level) {
-  // At a table the ticks follow the server's level when it tells it.
+  // At a table the level is the server's: the tick mark follows when it tells it.
   if (Table) return Table->Send(online::TLevel{static_cast<uint8_t>(level)});
   for (int n = 1; n <= 10; ++n) SetItem(LevelItem(n), Enabled(LevelItem(n)), n == level);
   Game.SetLevel(level);
