@@ -58,6 +58,11 @@ void TOnlineTable::Lost() {
 void TOnlineTable::Leave() {
   if (!Open || SeatNumber == 0) return;
   Send(TLeave{});
+  // The seat is the computer's now and its token spent.
+  SeatNumber = 0;
+  SeatToken = {};
+  Session.SyncTableMenu();
+  Session.TableChanged();
 }
 
 bool TOnlineTable::Play(uint8_t slot, uint8_t card, uint8_t pile) {

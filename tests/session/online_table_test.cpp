@@ -386,8 +386,11 @@ TEST_F(OnlineTable, TheHostsMenuSendsTheGameCommandsAGuestsGameItemsWait) {
   EXPECT_FALSE(bob.Session.Game.Running);
   // The host's part passes to Bob when Ann gives up her seat.
   ann.Online->Leave();
+  EXPECT_EQ(ann.Online->Seat(), 0);
+  expect(ann, {false, false, false, true});
   Pump();
   expect(bob, {true, false, true, true});
+  EXPECT_EQ(Table.Kind(1), TSeatKind::Computer);
   EXPECT_EQ(ann.Front.ClockStarts + bob.Front.ClockStarts, 0);
 }
 
