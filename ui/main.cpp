@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QIcon>
-#include <QInputDialog>
 #include <QImage>
+#include <QInputDialog>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
     QString link = QString::fromStdString(command.JoinLink);
     if (command.JoinPrompt) {
       bool ok = false;
-      link = QInputDialog::getText(&Mainwin, "Quorvane for Windows", "The table's link:",
-                                   QLineEdit::Normal, link, &ok);
+      link = QInputDialog::getText(&Mainwin, "Quorvane for Windows",
+                                   "The table's link:", QLineEdit::Normal, link, &ok);
       if (!ok) return 0;
     }
     const std::optional<QUrl> socket = TTableSeat::SocketUrl(link);
@@ -175,8 +175,9 @@ int main(int argc, char** argv) {
     QString name = QString::fromStdString(command.SeatName);
     if (name.isEmpty()) {
       bool ok = false;
-      name = QInputDialog::getText(&Mainwin, "Quorvane for Windows", "Your name at the table:",
-                                   QLineEdit::Normal, qEnvironmentVariable("USER").left(16), &ok);
+      name = QInputDialog::getText(&Mainwin, "Quorvane for Windows",
+                                   "Your name at the table:", QLineEdit::Normal,
+                                   qEnvironmentVariable("USER").left(16), &ok);
       if (!ok) return 0;
     }
     seat = std::make_unique<TTableSeat>(Mainwin, *socket, name.toStdString());

@@ -34,25 +34,23 @@ std::optional<QUrl> TTableSeat::SocketUrl(const QString& link) {
 TTableSeat::TTableSeat(TMainwin& window, const QUrl& socket, const std::string& name)
     : Window(window), Socket(socket), Name(name) {
   Seat = std::make_unique<TOnlineTable>(Window.Session, [this](const std::vector<uint8_t>& bytes) {
-    Connection.sendBinaryMessage(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    Connection.sendBinaryMessage(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size())));
   });
   Window.Seat = this;
   connect(&Connection, &QWebSocket::connected, this, &TTableSeat::Opened);
   connect(&Connection, &QWebSocket::disconnected, this, &TTableSeat::Closed);
   // A connection that never opened ends with an error alone.
-  connect(&Connection, &QWebSocket::errorOccurred, this, [this] {
+  connect(&Connection, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] {
     if (Connection.state() == QAbstractSocket::UnconnectedState) Closed();
   });
   connect(&Connection, &QWebSocket::binaryMessageReceived, this, &TTableSeat::Message);
   // A text frame is nothing this protocol sends: the server is not ours.
-  connect(&Connection, &QWebSocket::textMessageReceived, this,
-          [this] { Connection.abort(); });
+  connect(&Connection, &QWebSocket::textMessageReceived, this, [this] { Connection.abort(); });
   Later.setSingleShot(true);
   Later.setInterval(50);
   connect(&Later, &QTimer::timeout, this, &TTableSeat::Deliver);
   Retry.setSingleShot(true);
-  Retry.setInterval(RetryMs);
   connect(&Retry, &QTimer::timeout, this, &TTableSeat::Open);
   Open();
 }
@@ -90,23 +88,27 @@ void TTableSeat::Closed() {
   Waiting.clear();
   Later.stop();
   if (!Seated) {
-    const QString why = Seat->Full() ? QString("the table at %1 is full").arg(Where())
-                        : Connection.error() == QAbstractSocket::UnknownSocketError
-                            ? QString("the server at %1 closed the table's connection").arg(Where())
-                            : QString("cannot sit at the table at %1: %2")
-                                  .arg(Where(), Connection.errorString());
+    const QString why =
+        Seat->Full() ? QString("the table at %1 is full").arg(Where())
+        : Connection.error() == QAbstractSocket::UnknownSocketError
+            ? QString("the server at %1 closed the table's connection").arg(Where())
+            : QString("cannot sit at the table at %1: %2").arg(Where(), Connection.errorString());
     emit Failed("quorvane: " + why);
     return;
   }
   if (Seat->Connected()) {
+    // Just lost: straight back, then once a second while the server keeps
+    // the seat.
     Seat->Lost();
     LostFor.start();
+    Retry.start(0);
+    return;
   }
   if (LostFor.elapsed() >= RejoinMs) {
     emit Failed(QString("quorvane: lost the table's server at %1").arg(Where()));
     return;
   }
-  Retry.start();
+  Retry.start(RetryMs);
 }
 
 void TTableSeat::Message(const QByteArray& bytes) {
@@ -149,9 +151,8 @@ void TTableSeat::Changed() {
   const online::TSeatList& seats = Seat->Seats();
   for (size_t place = 0; place < seats.Places.size(); ++place) {
     const online::TSeatInfo& info = seats.Places[place];
-    QString name = info.Kind == online::TSeatKind::Computer
-                       ? QString("CPU")
-                       : QString::fromStdString(info.Name);
+    QString name = info.Kind == online::TSeatKind::Computer ? QString("CPU")
+                                                            : QString::fromStdString(info.Name);
     if (info.Kind == online::TSeatKind::Away) name += " (away)";
     if (seats.Host == place + 1) name += " (host)";
     names << name;

@@ -57,7 +57,8 @@ class TTableSeat : public QObject {
   TMainwin& Window;
   QUrl Socket;
   std::string Name;
-  QWebSocket Connection;
+  // A child, so that a test can find it and cut it.
+  QWebSocket Connection{QString(), QWebSocketProtocol::VersionLatest, this};
   std::unique_ptr<TOnlineTable> Seat;
   std::deque<QByteArray> Waiting;
   bool Delivering = false;

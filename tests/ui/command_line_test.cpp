@@ -149,8 +149,8 @@ TEST(CommandLine, UsageListsWhatTheProgramTakes) {
       takesValue.push_back(space != std::string::npos);
     }
   }
-  for (const char* option : {"-h", "--help", "--version", "--colour-marks", "--join",
-                             "--join-prompt", "--seat-name"})
+  for (const char* option :
+       {"-h", "--help", "--version", "--colour-marks", "--join", "--join-prompt", "--seat-name"})
     EXPECT_NE(std::find(listed.begin(), listed.end(), option), listed.end()) << option;
   for (size_t i = 0; i < listed.size(); ++i) {
     const char* option = listed[i].c_str();
