@@ -125,12 +125,6 @@ void TSession::ShowTableResults(const TResults& results) {
   ++RoundsEnded;
   ForgetPiles();
   EndDragBeforeModal();
-  // The table is cleared before the dialogs, as at the end of a round on one
-  // screen; the server's next view says the same.
-  if (Game.Running) {
-    Game.Running = 0;
-    Redraw();
-  }
   TResultsText text;
   TScoreText score;
   text.Winner = std::to_string(results.Winner);

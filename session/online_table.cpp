@@ -122,6 +122,14 @@ void TOnlineTable::Handle(const TMessage& message) {
     return Session.ShowTable(false);
   }
   if (const auto* results = std::get_if<TResults>(&message)) {
+    // The round is over on this screen at once, as the server's next view
+    // will say: the table is cleared before the dialogs, as on one screen.
+    const TView& was = State.Server();
+    const TView bare =
+        BareView(was.Ack, was.Deal, results->GameOver ? TPhase::Idle : TPhase::RoundOver);
+    State = TClientState{};
+    State.Apply(bare);
+    Session.ShowTable(false);
     ResultsWait = !results->GameOver;
     if (!SeatsKnown) {
       Unshown = *results;
