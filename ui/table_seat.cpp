@@ -19,15 +19,15 @@ std::optional<QUrl> TTableSeat::SocketUrl(const QString& link) {
   if (scheme != "http" && scheme != "https") return std::nullopt;
   const QString code = QUrlQuery(url).queryItemValue("table");
   if (code.isEmpty()) return std::nullopt;
-  // The server answers the page and the tables on one port, at its root.
-  QUrl socket;
-  socket.setScheme(scheme == "https" ? "wss" : "ws");
-  socket.setHost(url.host());
-  socket.setPort(url.port());
-  socket.setPath("/table");
+  // The server answers the tables beside the page, as the page finds them:
+  // a proxy may serve both under a folder of its own.
   QUrlQuery query;
   query.addQueryItem("code", code);
-  socket.setQuery(query);
+  QUrl table("table");
+  table.setQuery(query);
+  QUrl socket = url.resolved(table);
+  socket.setScheme(scheme == "https" ? "wss" : "ws");
+  socket.setFragment({});
   return socket;
 }
 

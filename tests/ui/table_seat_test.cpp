@@ -36,6 +36,7 @@ TEST(TableSeat, TurnsAPagesLinkIntoTheTablesSocket) {
        "wss://cards.example.org/table?code=abcdefghjk"},
       {"  http://[::1]:8000/index.html?x=1&table=k2&y=2  ", "ws://[::1]:8000/table?code=k2"},
       {"HTTP://host/?table=abc", "ws://host/table?code=abc"},
+      {"https://host/cards/?table=abc#x", "wss://host/cards/table?code=abc"},
       {"http://host:8000/", nullptr},
       {"http://host:8000/?table=", nullptr},
       {"ftp://host/?table=abc", nullptr},
