@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh run|test|bench|package|web|web-test|server
 set -euo pipefail
 
-build=(cmake make g++ qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation2)
+build=(cmake make g++ qt6-base-dev qt6-websockets-dev libxcb1-dev fonts-dejavu-core fonts-liberation2)
 # The browser page: what builds it (emscripten, under node; no Qt) and
 # serves it (python3), then what its tests and benchmark drive it with.
 web=(cmake make emscripten nodejs python3)
