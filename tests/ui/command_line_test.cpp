@@ -158,7 +158,9 @@ TEST(CommandLine, UsageListsWhatTheProgramTakes) {
     EXPECT_NE(parsed.Action, TAction::Refuse) << option;
     // A value of ours is not Qt's; the flags are handed on as they always were.
     EXPECT_EQ(parsed.QtArguments.size(), takesValue[i] ? 1u : 2u) << option;
-    if (takesValue[i]) EXPECT_EQ(Parse({option}).Action, TAction::Refuse) << option;
+    if (takesValue[i]) {
+      EXPECT_EQ(Parse({option}).Action, TAction::Refuse) << option;
+    }
   }
   EXPECT_EQ(Parse({"-h"}).Action, TAction::Help);
   EXPECT_EQ(Parse({"--version"}).Action, TAction::Version);
