@@ -155,12 +155,13 @@ class TFaultTable {
     return true;
   }
 
-  // A drop that fits on seat `i`'s screen, if there is one.
+  // A drop that fits on seat `i`'s screen, if there is one; rows first, so
+  // that a reserve drop often follows a row drop still unanswered.
   std::optional<online::TPlay> Fitting(size_t i) const {
     const TSeated& s = *Seats[i];
     const TView shown = s.State.Shown();
     if (shown.Phase != TPhase::Running) return std::nullopt;
-    for (uint8_t slot = 1; slot <= online::SlotsPerSeat; ++slot)
+    for (uint8_t slot = online::SlotsPerSeat; slot >= 1; --slot)
       for (uint8_t pile = 0; pile <= online::PileCount; ++pile) {
         const online::TPlay play{shown.Deal, slot, shown.Places[0][slot - 1], pile};
         if (play.Card == 0 || play.Card > 40) continue;
@@ -195,12 +196,16 @@ class TFaultTable {
     return true;
   }
 
-  // `turns` times: every seat moves at once on what its screen shows, then
-  // each waits for its answer, so plays race for the same piles.
+  // `turns` times: every seat makes two moves at once on what its screen
+  // shows, the second over the first still unanswered, as a quick player
+  // does; then each waits for its answers. Plays race for the same piles.
   void Stretch(int turns) {
     for (int turn = 0; turn < turns; ++turn) {
       uint32_t seqs[Players];
-      for (size_t i = 0; i < Players; ++i) seqs[i] = Move(i);
+      for (size_t i = 0; i < Players; ++i) {
+        seqs[i] = Move(i);
+        seqs[i] = std::max(seqs[i], Move(i));
+      }
       for (size_t i = 0; i < Players; ++i)
         ASSERT_TRUE(AwaitAnswer(i, seqs[i])) << "seat " << i << " turn " << turn;
     }
