@@ -27,8 +27,8 @@ using online::TPhase;
 using online::TView;
 using TClock = std::chrono::steady_clock;
 
-int64_t MsSince(TClock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - t).count();
+double MsSince(TClock::time_point t) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - t).count();
 }
 
 // Every card in exactly one place, from the table as it is now: each
@@ -175,6 +175,8 @@ class TFaultTable {
   uint32_t Move(size_t i) {
     TSeated& s = *Seats[i];
     const uint32_t seq = s.Client.LastSeq() + 1;
+    // Before the bytes go: the proxy may read them before Send returns.
+    const auto at = TClock::now();
     if (const auto play = Fitting(i)) {
       s.State.Predict(seq, *play);
       s.Client.Send(*play);
@@ -183,7 +185,7 @@ class TFaultTable {
     } else {
       return 0;
     }
-    Sent[i] = TClock::now();
+    Sent[i] = at;
     return seq;
   }
   bool Answered(size_t i, uint32_t seq) const {
@@ -240,11 +242,11 @@ class TFaultTable {
   std::string Code;
   std::vector<std::unique_ptr<TSeated>> Seats;
   TClock::time_point Sent[Players];
-  std::vector<int64_t> AnswerMs;  // drop to answer, at the seats behind the proxy
+  std::vector<double> AnswerMs;  // drop to answer, at the seats behind the proxy
   int Messages = 0;
 };
 
-int64_t Percentile(std::vector<int64_t> v, double p) {
+double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v.empty()
              ? 0
@@ -267,9 +269,9 @@ TEST(Fault, DelayWithJitterLosesNothing) {
     ASSERT_FALSE(t.AnswerMs.empty());
     EXPECT_GE(*std::min_element(t.AnswerMs.begin(), t.AnswerMs.end()), 2 * (c.Ms - c.JitterMs));
     std::printf(
-        "figure: %d ms +- %d each way: drop to answer p50 %lld ms, p99 %lld ms over %zu drops\n",
-        c.Ms, c.JitterMs, static_cast<long long>(Percentile(t.AnswerMs, 0.5)),
-        static_cast<long long>(Percentile(t.AnswerMs, 0.99)), t.AnswerMs.size());
+        "figure: %d ms +- %d each way: drop to answer p50 %.0f ms, p99 %.0f ms over %zu drops\n",
+        c.Ms, c.JitterMs, Percentile(t.AnswerMs, 0.5), Percentile(t.AnswerMs, 0.99),
+        t.AnswerMs.size());
   }
 }
 
@@ -346,8 +348,7 @@ TEST(Fault, APlayCutBeforeItsAnswerLandsOnceOrNotAtAll) {
 
     t.SetDelay(50, 20);
     ASSERT_TRUE(t.Rejoin(0));
-    std::printf("figure: cut to the seat's view again, 50 ms each way: %lld ms\n",
-                static_cast<long long>(MsSince(cut)));
+    std::printf("figure: cut to the seat's view again, 50 ms each way: %.0f ms\n", MsSince(cut));
     for (size_t i = 1; i < Proxied; ++i) ASSERT_TRUE(t.Rejoin(i)) << "seat " << i;
     const TView back = t.Seats[0]->View;
     EXPECT_EQ(t.Seats[0]->Seat, seat);
