@@ -15,8 +15,9 @@ case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" "${server[@]}" libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox xfwm4 dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca wmctrl desktop-file-utils appstream valgrind lintian) ;;
   bench) want=("${build[@]}" libbenchmark-dev xvfb xdotool x11-utils dbus-daemon libxcb1-dev valgrind) ;;
-  # The Debian package, its checker and validators, and a trial install under Xvfb.
-  package) want=("${build[@]}" dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils) ;;
+  # The Debian package (with the server and the page it serves), its checker
+  # and validators, and a trial install under Xvfb.
+  package) want=("${build[@]}" "${server[@]}" "${web[@]}" dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils) ;;
   web) want=("${web[@]}") ;;
   web-test) want=("${web[@]}" "${web_test[@]}") ;;
   server) want=("${build[@]}" "${server[@]}") ;;
