@@ -22,8 +22,11 @@ bool TClientState::Predict(uint32_t seq, const TPlay& play) {
   const bool pileOk = IsOne(play.Card) ? play.Pile == 0 : 1 <= play.Pile && play.Pile <= PileCount;
   if (play.Slot < 1 || play.Slot > SlotsPerSeat || play.Card < 1 || play.Card > 40 || !pileOk)
     return false;
+  // A row drop's refill takes the reserve's top, so until it is answered the
+  // reserve shows a card it may no longer hold.
   for (const TDrop& d : Drops)
-    if (d.Play.Slot == play.Slot) return false;
+    if (d.Play.Slot == play.Slot || (play.Slot == ReserveSlot && d.Play.Slot >= Row1Slot))
+      return false;
   TView shown = Shown();
   if (shown.Places[0][play.Slot - 1] != play.Card || !Lay(shown, play)) return false;
   Drops.push_back({seq, play});

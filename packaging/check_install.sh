@@ -67,4 +67,9 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 man=$share/man/man6/quorvane.6.gz
 [ -f "$man" ] || fail "no manual page in section 6"
 gzip -dc "$man" | grep -q '^\.TH QUORVANE 6 ' || fail "the manual page is not a section 6 page"
+# The table server, where the build has it, comes with its own page.
+if [ -e "$scratch/usr/bin/quorvane-server" ]; then
+  gzip -dc "$share/man/man6/quorvane-server.6.gz" 2>/dev/null | grep -q '^\.TH QUORVANE-SERVER 6 ' ||
+    fail "the server has no manual page in section 6"
+fi
 echo "install tree complete in $scratch"

@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh run|test|bench|package|web|web-test|server
 set -euo pipefail
 
-build=(cmake make g++ qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation2)
+build=(cmake make g++ qt6-base-dev qt6-websockets-dev libxcb1-dev fonts-dejavu-core fonts-liberation2)
 # The browser page: what builds it (emscripten, under node; no Qt) and
 # serves it (python3), then what its tests and benchmark drive it with.
 web=(cmake make emscripten nodejs python3)
@@ -15,8 +15,9 @@ case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" "${server[@]}" haproxy libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox xfwm4 dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca wmctrl desktop-file-utils appstream valgrind lintian) ;;
   bench) want=("${build[@]}" libbenchmark-dev xvfb xdotool x11-utils dbus-daemon libxcb1-dev valgrind) ;;
-  # The Debian package, its checker and validators, and a trial install under Xvfb.
-  package) want=("${build[@]}" dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils) ;;
+  # The Debian package (with the server and the page it serves), its checker
+  # and validators, and a trial install under Xvfb.
+  package) want=("${build[@]}" "${server[@]}" "${web[@]}" dpkg-dev file lintian desktop-file-utils appstream xvfb xdotool x11-utils) ;;
   web) want=("${web[@]}") ;;
   web-test) want=("${web[@]}" "${web_test[@]}") ;;
   server) want=("${build[@]}" "${server[@]}") ;;

@@ -19,9 +19,12 @@ case "${1:-}" in
 esac
 
 scripts/deps.sh package
+# The page the packaged server serves.
+scripts/web_build.sh
 maintainer=()
 [ -n "${QUORVANE_MAINTAINER:-}" ] && maintainer=("-DQUORVANE_MAINTAINER=$QUORVANE_MAINTAINER")
-cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF "${maintainer[@]}" >/dev/null
+cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF \
+  -DQUORVANE_PACKAGE_SERVER=ON -DQUORVANE_PAGE_DIR="$PWD/build/web/page" "${maintainer[@]}" >/dev/null
 cmake --build build/package -j"$(nproc)"
 rm -f build/package/quorvane_*.deb
 (cd build/package && cpack -G DEB >/dev/null)
@@ -69,7 +72,10 @@ installed=$(sed -n 's/^Exec=//p' "$desktop")
 echo "installed: $installed"
 for f in /usr/share/metainfo/io.github.quorvane.Quorvane.metainfo.xml \
   /usr/share/man/man6/quorvane.6.gz /usr/share/doc/quorvane/{copyright,changelog.gz} \
-  /usr/share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/io.github.quorvane.Quorvane.png; do
+  /usr/share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/io.github.quorvane.Quorvane.png \
+  /usr/games/quorvane-server /usr/share/man/man6/quorvane-server.6.gz \
+  /lib/systemd/system/quorvane-server.service /usr/share/games/quorvane/page/index.html \
+  /usr/share/doc/quorvane/examples/nginx.conf; do
   [ -f "$f" ] || { echo "FAIL: $f not installed" >&2; exit 1; }
 done
 desktop-file-validate "$desktop"

@@ -65,6 +65,11 @@ std::string TSession::PlaceText(int place) const {
 
 void TSession::Say(const std::string& text) { FrontEnd.Announce(text); }
 
+void TSession::SayStock() {
+  Say("Stock: " + CardName(Game.ShownCard(1, StockSlot)) + "." +
+      (PilesHeard ? LaidSince(HeardPiles, Game) : ""));
+}
+
 void TSession::ForgetPiles() {
   PilesHeard = false;
   std::fill(std::begin(HeardPiles), std::end(HeardPiles), NoCard);
@@ -200,9 +205,11 @@ bool TSession::TableKey(TKey key, bool repeat) {
       Press(TButton::Right, x, y);
       SyncCursor();
       // The stock card in hand stays the face-up card: nothing turned.
-      if (!(Game.Dragging && Game.DragSource == StockSlot))
-        Say("Stock: " + CardName(Game.ShownCard(1, StockSlot)) + "." +
-            (PilesHeard ? LaidSince(HeardPiles, Game) : ""));
+      if (Game.Dragging && Game.DragSource == StockSlot) break;
+      // At an online table the next card is the server's to tell, and is
+      // said when it comes.
+      StockUntold = Table && Game.ShownCard(1, StockSlot) == ClosedPile;
+      if (!StockUntold) SayStock();
       break;
     }
   }

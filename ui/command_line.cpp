@@ -28,12 +28,18 @@ bool Among(std::string_view name, const auto& names) {
 
 const std::vector<TOption>& Options() {
   static const std::vector<TOption> options = {
-      {"-h", "--help", "print this help and exit",
-       [](TCommandLine& c) { c.Action = TCommandLine::TAction::Help; }},
-      {nullptr, "--version", "print the version and exit",
-       [](TCommandLine& c) { c.Action = TCommandLine::TAction::Version; }},
-      {nullptr, "--colour-marks", "play with a shape on every card that tells its colour",
-       [](TCommandLine& c) { c.ColourMarks = true; }},
+      {"-h", "--help", nullptr, "print this help and exit",
+       [](TCommandLine& c, std::string_view) { c.Action = TCommandLine::TAction::Help; }},
+      {nullptr, "--version", nullptr, "print the version and exit",
+       [](TCommandLine& c, std::string_view) { c.Action = TCommandLine::TAction::Version; }},
+      {nullptr, "--colour-marks", nullptr, "play with a shape on every card that tells its colour",
+       [](TCommandLine& c, std::string_view) { c.ColourMarks = true; }},
+      {nullptr, "--join", "LINK", "sit at the online table a friend's link opens",
+       [](TCommandLine& c, std::string_view link) { c.JoinLink = link; }},
+      {nullptr, "--join-prompt", nullptr, "ask for an online table's link, then sit at it",
+       [](TCommandLine& c, std::string_view) { c.JoinPrompt = true; }},
+      {nullptr, "--seat-name", "NAME", "the name to sit under at an online table",
+       [](TCommandLine& c, std::string_view name) { c.SeatName = name; }},
   };
   return options;
 }
@@ -44,13 +50,31 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     result.QtArguments.emplace_back(arg);
-    const auto own = std::find_if(Options().begin(), Options().end(), [arg](const TOption& o) {
-      return arg == o.Name || (o.Short && arg == o.Short);
+    // An option with a value takes it joined by '=' or as the next argument.
+    const std::string_view typed = arg.substr(0, arg.find('='));
+    const auto own = std::find_if(Options().begin(), Options().end(), [&](const TOption& o) {
+      return o.Value ? typed == o.Name : arg == o.Name || (o.Short && arg == o.Short);
     });
     if (own != Options().end()) {
+      std::string_view value;
+      if (own->Value) {
+        if (typed.size() < arg.size()) {
+          value = arg.substr(typed.size() + 1);
+        } else if (i + 1 < argc) {
+          value = argv[++i];
+        }
+        // Neither is Qt's to see.
+        result.QtArguments.pop_back();
+        if (value.empty()) {
+          result.Action = TCommandLine::TAction::Refuse;
+          result.Error = "quorvane: " + std::string(own->Name) + " needs a " + own->Value +
+                         " (quorvane --help lists the options)";
+          return result;
+        }
+      }
       // The first of --help and --version given is the one answered.
       const TCommandLine::TAction before = result.Action;
-      own->Apply(result);
+      own->Apply(result, value);
       if (before != TCommandLine::TAction::Play) result.Action = before;
       continue;
     }
@@ -85,10 +109,13 @@ std::string Usage() {
       "Quorvane, a real-time card game for one human against three computer players.\n"
       "\n"
       "Options:\n";
+  const auto shown = [](const TOption& o) {
+    return std::string(o.Name) + (o.Value ? std::string(" ") + o.Value : "");
+  };
   size_t width = 0;
-  for (const TOption& o : Options()) width = std::max(width, std::strlen(o.Name));
+  for (const TOption& o : Options()) width = std::max(width, shown(o).size());
   for (const TOption& o : Options()) {
-    const std::string name = o.Name;
+    const std::string name = shown(o);
     text += std::string("  ") + (o.Short ? std::string(o.Short) + ", " : "    ") + name +
             std::string(width - name.size() + 2, ' ') + o.Help + "\n";
   }

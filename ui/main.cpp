@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QInputDialog>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "ui/command_line.h"
 #include "ui/mainwin.h"
 #include "ui/scale_factors.h"
+#include "ui/table_seat.h"
 
 namespace {
 
@@ -156,5 +158,33 @@ int main(int argc, char** argv) {
   // fonts, which would delay the window's first appearance.
   TMainwin Mainwin(std::nullopt, pictures.get());
   Mainwin.show();
+  std::unique_ptr<TTableSeat> seat;
+  if (!command.JoinLink.empty() || command.JoinPrompt) {
+    QString link = QString::fromStdString(command.JoinLink);
+    if (command.JoinPrompt) {
+      bool ok = false;
+      link = QInputDialog::getText(&Mainwin, "Quorvane for Windows",
+                                   "The table's link:", QLineEdit::Normal, link, &ok);
+      if (!ok) return 0;
+    }
+    const std::optional<QUrl> socket = TTableSeat::SocketUrl(link);
+    if (!socket) {
+      std::fprintf(stderr, "quorvane: not a table's link: %s\n", qPrintable(link));
+      return 2;
+    }
+    QString name = QString::fromStdString(command.SeatName);
+    if (name.isEmpty()) {
+      bool ok = false;
+      name = QInputDialog::getText(&Mainwin, "Quorvane for Windows",
+                                   "Your name at the table:", QLineEdit::Normal,
+                                   qEnvironmentVariable("USER").left(16), &ok);
+      if (!ok) return 0;
+    }
+    seat = std::make_unique<TTableSeat>(Mainwin, *socket, name.toStdString());
+    QObject::connect(seat.get(), &TTableSeat::Failed, [](const QString& line) {
+      std::fprintf(stderr, "%s\n", qPrintable(line));
+      QApplication::exit(1);
+    });
+  }
   return app->exec();
 }

@@ -20,6 +20,7 @@
 #include "ui/about.h"
 #include "ui/results.h"
 #include "ui/score.h"
+#include "ui/table_seat.h"
 
 namespace {
 
@@ -237,6 +238,10 @@ bool TMainwin::AskContinue(const std::string& question) {
 }
 
 void TMainwin::Quit() { close(); }
+
+void TMainwin::TableChanged() {
+  if (Seat) Seat->Changed();
+}
 
 void TMainwin::CursorChanged(bool shown, TRect frame) {
   if (shown) {

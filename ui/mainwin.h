@@ -16,6 +16,7 @@ class TAbout;
 class TResults;
 class TScore;
 class TSurfaceWidget;
+class TTableSeat;
 
 // The one window of the game, a Qt shell over TSession: it shows the table
 // and the menus, turns Qt's events into the session's calls, and runs the
@@ -45,6 +46,8 @@ class TMainwin : public QMainWindow, public TFrontEnd {
   TAbout* About = nullptr;
   TResults* Results = nullptr;
   TScore* Score = nullptr;
+  // The online table this window sits at, if any (table_seat.h).
+  TTableSeat* Seat = nullptr;
 
   QAction* Item(TMenuId id) const { return Items[static_cast<int>(id)]; }
 
@@ -61,6 +64,7 @@ class TMainwin : public QMainWindow, public TFrontEnd {
   void Quit() override;
   void CursorChanged(bool shown, TRect frame) override;
   void Announce(const std::string& text) override;
+  void TableChanged() override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -67,6 +67,14 @@ TResults::TResults(QWidget* parent) : TForm(parent, "Results", 430, 344) {
 
 void TResults::Fill(const TResultsText& text) {
   SetCaption(*Winner, QString::fromStdString(text.Winner));
+  // At an online table each box bears its player's name.
+  QGroupBox* const groups[4] = {GroupBox1, GroupBox2, GroupBox3, GroupBox4};
+  for (size_t i = 0; i < 4; ++i) {
+    const QString name = QString::fromStdString(text.Names[i]);
+    groups[i]->setTitle(name.isEmpty() ? QString(ResultsBoxes[i].Title)
+                                       : groups[i]->fontMetrics().elidedText(name, Qt::ElideRight,
+                                                                             ResultsBoxWidth - 16));
+  }
   QLabel* const labels[4][4] = {{Cards1, Penalty1, Points1, TotalPoints1},
                                 {Cards2, Penalty2, Points2, TotalPoints2},
                                 {Cards3, Penalty3, Points3, TotalPoints3},

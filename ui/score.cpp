@@ -25,6 +25,17 @@ TScore::TScore(QWidget* parent) : TForm(parent, "Score", 251, 182) {
 void TScore::Fill(const TScoreText& text) {
   QLabel* const labels[4] = {Score1, Score2, Score3, Score4};
   for (size_t i = 0; i < 4; ++i) SetCaption(*labels[i], QString::fromStdString(text.Score[i]));
+  // At an online table each line bears its player's name, cut short with an
+  // ellipsis where it would run into the score.
+  static constexpr const char* Titles[4] = {"Human", "CPU 1", "CPU 2", "CPU 3"};
+  QLabel* const titles[4] = {Label2, Label3, Label4, Label5};
+  for (size_t i = 0; i < 4; ++i) {
+    QLabel& title = *titles[i];
+    const QString name = QString::fromStdString(text.Names[i]);
+    const int room = labels[i]->x() - title.x() - 4;
+    SetCaption(title, name.isEmpty() ? QString(Titles[i])
+                                     : title.fontMetrics().elidedText(name, Qt::ElideRight, room));
+  }
   // A screen reader reads a dialog's labels of three words or more as it
   // opens, which leaves out every one here; where it finds none it reads the
   // description, which says the whole form in the order it shows (the

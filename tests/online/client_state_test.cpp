@@ -49,6 +49,27 @@ TEST(ClientState, ADropShowsAtOnceAndWaitsForTheServersWord) {
   EXPECT_EQ(c.Shown(), after);
 }
 
+// A row is refilled from the reserve's top, so while a row drop is
+// unanswered the reserve's top is no longer the card it shows: dropping it
+// would send the server a card the reserve does not hold.
+TEST(ClientState, TheReserveWaitsWhileARowDropIsUnanswered) {
+  TClientState c;
+  c.Apply(Table());
+  ASSERT_TRUE(c.Predict(5, TPlay{2, Row2, 2, 1}));
+  EXPECT_FALSE(c.Predict(6, TPlay{2, Reserve, 22, 2}));
+  EXPECT_TRUE(c.Predict(6, TPlay{2, Row1, 31, 0})) << "the other rows play on";
+  // The answer: the reserve's 22 and 23 went to the rows, 24 is its top.
+  TView after = Table();
+  after.Ack = 6;
+  after.Piles = {2, 21, 31};
+  after.Places[0][1] = 24;
+  after.Places[0][2] = 23;
+  after.Places[0][3] = 22;
+  after.UnderReserve = 25;
+  c.Apply(after);
+  EXPECT_TRUE(c.Predict(7, TPlay{2, Row2, 22, 2}));
+}
+
 TEST(ClientState, ADropThatNoLongerFitsTheServersTableIsNotLaid) {
   TClientState c;
   c.Apply(Table());

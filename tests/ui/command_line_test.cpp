@@ -66,6 +66,28 @@ TEST(CommandLine, ColourMarksOnlyWhenAskedFor) {
   EXPECT_EQ(Parse({"--colour-marks=1"}).Action, TAction::Refuse);
 }
 
+TEST(CommandLine, TakesAnOnlineTablesLinkAndName) {
+  const std::string link = "http://192.168.1.5:8000/?table=abcdefghjk";
+  const std::string joined = "--join=" + link;
+  for (const auto& args : {std::vector<const char*>{"--join", link.c_str(), "--seat-name", "Ann"},
+                           std::vector<const char*>{joined.c_str(), "--seat-name=Ann"}}) {
+    const TCommandLine parsed = Parse(args);
+    EXPECT_EQ(parsed.Action, TAction::Play);
+    EXPECT_EQ(parsed.JoinLink, link);
+    EXPECT_EQ(parsed.SeatName, "Ann");
+    EXPECT_EQ(parsed.QtArguments, std::vector<std::string>{"quorvane"});
+  }
+  // A value that looks like an option is the value.
+  EXPECT_EQ(Parse({"--seat-name", "--help"}).SeatName, "--help");
+  EXPECT_TRUE(Parse({"--join-prompt"}).JoinPrompt);
+  EXPECT_TRUE(Parse({}).JoinLink.empty());
+  EXPECT_FALSE(Parse({}).JoinPrompt);
+  EXPECT_EQ(Parse({"--join"}).Error,
+            "quorvane: --join needs a LINK (quorvane --help lists the options)");
+  EXPECT_EQ(Parse({"--join="}).Action, TAction::Refuse);
+  EXPECT_EQ(Parse({"--join-prompt=1"}).Action, TAction::Refuse);
+}
+
 TEST(CommandLine, NamesWhatItRefuses) {
   EXPECT_EQ(Parse({"-platform", "xcb", "--colour", "-reverse"}).Error,
             "quorvane: unknown option '--colour' (quorvane --help lists the options)");
@@ -113,21 +135,32 @@ TEST(CommandLine, GivesQtItsOptionsInTheFormItReads) {
 // to the manual.
 TEST(CommandLine, UsageListsWhatTheProgramTakes) {
   const std::string usage = Usage();
-  // An option's line: "  -h, --help    print...", "      --version    print...".
+  // An option's line: "  -h, --help    print...", "      --join LINK    sit...".
   std::vector<std::string> listed;
+  std::vector<bool> takesValue;
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) {
     const size_t start = line.find_first_not_of(' ');
     if (start < 2 || start == std::string::npos || line[start] != '-') continue;
     std::istringstream names(line.substr(start, line.find("  ", start) - start));
-    for (std::string name; std::getline(names >> std::ws, name, ',');) listed.push_back(name);
+    for (std::string name; std::getline(names >> std::ws, name, ',');) {
+      const size_t space = name.find(' ');
+      listed.push_back(name.substr(0, space));
+      takesValue.push_back(space != std::string::npos);
+    }
   }
-  for (const char* option : {"-h", "--help", "--version", "--colour-marks"})
+  for (const char* option :
+       {"-h", "--help", "--version", "--colour-marks", "--join", "--join-prompt", "--seat-name"})
     EXPECT_NE(std::find(listed.begin(), listed.end(), option), listed.end()) << option;
-  for (const std::string& option : listed) {
-    const TCommandLine parsed = Parse({option.c_str()});
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const char* option = listed[i].c_str();
+    const TCommandLine parsed = takesValue[i] ? Parse({option, "v"}) : Parse({option});
     EXPECT_NE(parsed.Action, TAction::Refuse) << option;
-    EXPECT_EQ(parsed.QtArguments.size(), 2u) << option;
+    // A value of ours is not Qt's; the flags are handed on as they always were.
+    EXPECT_EQ(parsed.QtArguments.size(), takesValue[i] ? 1u : 2u) << option;
+    if (takesValue[i]) {
+      EXPECT_EQ(Parse({option}).Action, TAction::Refuse) << option;
+    }
   }
   EXPECT_EQ(Parse({"-h"}).Action, TAction::Help);
   EXPECT_EQ(Parse({"--version"}).Action, TAction::Version);

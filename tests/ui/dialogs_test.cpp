@@ -283,6 +283,56 @@ TEST(Dialogs, ScoreFillWritesEachFinalScoreIntoItsLabel) {
   EXPECT_EQ(s.accessibleDescription(), "Human: 1504. CPU 1: -96. CPU 2: 2000. CPU 3: 0.");
 }
 
+// At an online table the boxes and lines bear the players' names; an empty
+// name keeps the dialog's own title, and nothing moves.
+TEST(Dialogs, NamesAtAnOnlineTableReplaceTheTitlesInTheSameLayout) {
+  TDialogs d;
+  const QString longName = "WWWWWWWWWWWWWWWW";  // sixteen of the widest letter
+  TResultsText results;
+  results.Winner = "3";
+  results.Names = {"Ann", "", "Zo\u00eb", longName.toStdString()};
+  TScoreText score;
+  score.Names = results.Names;
+  const QGroupBox* const boxes[4] = {d.Results.GroupBox1, d.Results.GroupBox2, d.Results.GroupBox3,
+                                     d.Results.GroupBox4};
+  const QLabel* const lines[4] = {d.Score.Label2, d.Score.Label3, d.Score.Label4, d.Score.Label5};
+  const QLabel* const scores[4] = {d.Score.Score1, d.Score.Score2, d.Score.Score3, d.Score.Score4};
+  QRect boxFrames[4];
+  QPoint linePlaces[4];
+  for (int i = 0; i < 4; ++i) {
+    boxFrames[i] = boxes[i]->geometry();
+    linePlaces[i] = lines[i]->pos();
+  }
+  d.Results.Fill(results);
+  d.Score.Fill(score);
+  const QString shown[4] = {"Ann", "CPU 1", QString::fromUtf8("Zo\u00eb"), ""};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(boxes[i]->title(), shown[i]);
+    EXPECT_EQ(lines[i]->text(), shown[i]);
+  }
+  // The longest name is cut short where it would leave its box or run into
+  // the score beside it.
+  for (const QString& cut : {boxes[3]->title(), lines[3]->text()}) {
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_TRUE(longName.startsWith(cut.chopped(1)));
+  }
+  EXPECT_LE(QFontMetrics(boxes[3]->font()).horizontalAdvance(boxes[3]->title()), boxes[3]->width());
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(boxes[i]->geometry(), boxFrames[i]);
+    EXPECT_EQ(lines[i]->pos(), linePlaces[i]);
+    EXPECT_LE(lines[i]->x() + TextWidth(*lines[i]), scores[i]->x());
+  }
+  // The next game on one screen has no names: the titles come back.
+  d.Results.Fill(TResultsText{});
+  d.Score.Fill(TScoreText{});
+  const char* titles[4] = {"Human", "CPU 1", "CPU 2", "CPU 3"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(boxes[i]->title(), titles[i]);
+    EXPECT_EQ(lines[i]->text(), titles[i]);
+  }
+}
+
 // A key held down as a dialog opens (the one that opened it) repeats into
 // it; its repeats press nothing, and a fresh press of it does.
 TEST(Dialogs, TheRepeatsOfAKeyHeldAsADialogOpensPressNothing) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "session/online_table.h"
+
+class TMainwin;
+
+// The desktop window at an online table: the WebSocket to the table's
+// server, the seat on the window's session, and the way back to it after a
+// lost connection. Everything the table does on screen is the session's.
+class TTableSeat : public QObject {
+  Q_OBJECT
+
+ public:
+  // The socket's address for a table's link as the page shares it,
+  // http(s)://HOST[:PORT]/[PATH]?table=CODE; nothing for anything else.
+  static std::optional<QUrl> SocketUrl(const QString& link);
+
+  // Sits at the table under `name` on `window`'s session once the socket opens.
+  TTableSeat(TMainwin& window, const QUrl& socket, const std::string& name);
+  ~TTableSeat() override;
+
+  // What changed beside the table (TFrontEnd::TableChanged).
+  void Changed();
+  const TOnlineTable& Table() const { return *Seat; }
+
+  // How long a lost connection is tried again before the seat is given up:
+  // the server keeps it as long.
+  static constexpr int RejoinMs = 60'000;
+  static constexpr int RetryMs = 1'000;
+
+ signals:
+  // The table can't be sat at, or was lost for good: one line saying why.
+  void Failed(const QString& line);
+
+ private:
+  void Open();
+  void Opened();
+  void Closed();
+  void Message(const QByteArray& bytes);
+  // The server's messages wait while any dialog is open: the session is
+  // inside that dialog's call, or the player is reading it.
+  void Deliver();
+  QString Where() const;
+
+  TMainwin& Window;
+  QUrl Socket;
+  std::string Name;
+  // A child, so that a test can find it and cut it.
+  QWebSocket Connection{QString(), QWebSocketProtocol::VersionLatest, this};
+  std::unique_ptr<TOnlineTable> Seat;
+  std::deque<QByteArray> Waiting;
+  bool Delivering = false;
+  QTimer Later;  // runs only while messages wait for a dialog to close
+  QTimer Retry;  // runs only while the connection is lost
+  QElapsedTimer LostFor;
+  bool Seated = false;
+  bool Attempt = false;  // the socket was opened and has not been seen to end
+};
