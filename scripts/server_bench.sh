@@ -21,9 +21,8 @@ scripts/deps.sh server
 [ -z "$proxy" ] || command -v haproxy >/dev/null || [ -x /usr/sbin/haproxy ] ||
   { echo "server_bench.sh: --proxy needs haproxy (scripts/deps.sh test)" >&2; exit 2; }
 
-# -O2 with symbols, for perf; -O3 trips a GCC 12 warning in online/.
 dir=build/server-bench
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BENCH=ON -DQUORVANE_TESTS=OFF >/dev/null
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BENCH=ON -DQUORVANE_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target quorvane-server server_bench >/dev/null
 
 work=$(mktemp -d)
