@@ -13,7 +13,7 @@ web_test=(chromium)
 server=(libboost1.81-dev)
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
-  test) want=("${build[@]}" "${server[@]}" libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox xfwm4 dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca wmctrl desktop-file-utils appstream valgrind lintian) ;;
+  test) want=("${build[@]}" "${server[@]}" haproxy libgtest-dev libgmock-dev clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox xfwm4 dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca wmctrl desktop-file-utils appstream valgrind lintian) ;;
   bench) want=("${build[@]}" libbenchmark-dev xvfb xdotool x11-utils dbus-daemon libxcb1-dev valgrind) ;;
   # The Debian package (with the server and the page it serves), its checker
   # and validators, and a trial install under Xvfb.

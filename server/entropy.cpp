@@ -26,13 +26,19 @@ void FillRandom(std::span<uint8_t> out) {
   }
 }
 
-std::string NewCode() {
+std::string NewCode(std::string_view prefix) {
   std::array<uint8_t, CodeLength> bytes{};
   FillRandom(bytes);
-  std::string code;
+  std::string code(prefix);
   // 256 is a multiple of 32, so each letter is uniform.
-  for (const uint8_t b : bytes) code += Alphabet[b % Alphabet.size()];
+  for (size_t i = code.size(); i < CodeLength; ++i) code += Alphabet[bytes[i] % Alphabet.size()];
   return code;
+}
+
+bool ValidPrefix(std::string_view prefix) {
+  return !prefix.empty() && prefix.size() <= MaxPrefix && std::ranges::all_of(prefix, [](char c) {
+    return Alphabet.find(c) != std::string_view::npos;
+  });
 }
 
 bool ValidCode(std::string_view code) {

@@ -16,10 +16,15 @@ namespace server {
 void FillRandom(std::span<uint8_t> out);
 
 // A table's code: CodeLength letters of a 32-letter alphabet, 5 random bits
-// each, and no letter that reads as another (no l, o, 0, 1).
+// each, and no letter that reads as another (no l, o, 0, 1). A process
+// behind a proxy begins its codes with a prefix of its own, so that the
+// proxy sends a table's sockets to the process that holds it; each letter
+// of it is 5 random bits fewer, and MaxPrefix leaves 40.
 constexpr size_t CodeLength = 10;
-std::string NewCode();
+constexpr size_t MaxPrefix = 2;
+std::string NewCode(std::string_view prefix = {});
 bool ValidCode(std::string_view code);
+bool ValidPrefix(std::string_view prefix);
 
 class TEntropyTokens : public TTokenSource {
  public:

@@ -1,16 +1,89 @@
 #include "server/server.h"
 
+#include <array>
+#include <boost/asio/read.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "server/connection.h"
+#include "server/proxy_header.h"
 
 namespace server {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
+
+namespace {
+
+// A connection from the proxy in front, until its PROXY header says whose
+// it is: then it is admitted as that client's. The proxy's own health checks
+// say they are its own, and end there.
+class TProxyRead : public TLive, public std::enable_shared_from_this<TProxyRead> {
+ public:
+  TProxyRead(tcp::socket socket, TServer& server, std::string peer)
+      : Socket(std::move(socket)),
+        Timer(Socket.get_executor()),
+        Server(server),
+        Peer(std::move(peer)) {
+    Server.Add(this);
+  }
+  ~TProxyRead() override { Server.Remove(this); }
+
+  void Start() {
+    Timer.expires_after(std::chrono::milliseconds(Server.Limits().RequestTimeoutMs));
+    Timer.async_wait([self = shared_from_this()](boost::system::error_code error) {
+      if (!error) self->Abort();
+    });
+    asio::async_read(Socket, asio::buffer(Header.data(), ProxyFixedSize),
+                     [self = shared_from_this()](boost::system::error_code error, size_t) {
+                       self->OnFixed(error);
+                     });
+  }
+
+  void Abort() override {
+    boost::system::error_code ignored;
+    Socket.close(ignored);
+    Timer.cancel();
+  }
+
+ private:
+  void OnFixed(boost::system::error_code error) {
+    if (error) return Abort();  // a health check that only connects, or a timeout
+    const int body = ProxyBodySize(std::span(Header).first<ProxyFixedSize>());
+    if (body < 0) return Refuse();
+    asio::async_read(Socket,
+                     asio::buffer(Header.data() + ProxyFixedSize, static_cast<size_t>(body)),
+                     [self = shared_from_this(), body](boost::system::error_code e, size_t) {
+                       if (e) return self->Abort();
+                       self->OnWhole(ProxyFixedSize + static_cast<size_t>(body));
+                     });
+  }
+
+  void OnWhole(size_t size) {
+    Timer.cancel();
+    const TProxied proxied = ParseProxyHeader(std::span(Header).first(size));
+    if (proxied.Kind == TProxied::Bad) return Refuse();
+    if (Server.Stopping()) return Abort();
+    // The proxy speaking for itself is a connection like any other of its.
+    Server.Admit(std::move(Socket), proxied.Kind == TProxied::Client ? proxied.Address : Peer);
+  }
+
+  void Refuse() {
+    Log("connection from " + Peer + " closed: no PROXY protocol v2 header");
+    Abort();
+  }
+
+  tcp::socket Socket;
+  asio::steady_timer Timer;
+  TServer& Server;
+  std::string Peer;
+  std::array<uint8_t, ProxyFixedSize + ProxyMaxBody> Header{};
+};
+
+}  // namespace
 
 void Log(std::string_view line) {
   std::string text = "quorvane-server: ";
@@ -36,7 +109,7 @@ TServer::TServer(asio::io_context& io, const TOptions& options)
       Clock(io),
       AcceptRetry(io),
       Started(std::chrono::steady_clock::now()),
-      TableSet(options.Limits) {
+      TableSet(options.Limits, options.CodePrefix) {
   if (!options.Page.empty()) {
     char* real = ::realpath(options.Page.c_str(), nullptr);
     if (real != nullptr) {
@@ -74,20 +147,27 @@ void TServer::Accept() {
     boost::system::error_code e;
     const tcp::endpoint peer = socket.remote_endpoint(e);
     if (!e) {
-      const std::string address = peer.address().to_string();
-      size_t& count = PerAddress[address];
-      if (count >= Limits().MaxConnectionsPerAddress || Connections >= Limits().MaxConnections) {
-        if (count == 0) PerAddress.erase(address);
-        Log("connection from " + address + " refused: too many connections");
-        socket.close(e);
-      } else {
-        count += 1;
-        Connections += 1;
-        StartConnection(std::move(socket), *this, TAdmission(*this, address));
-      }
+      if (Options.ProxyProtocol)
+        std::make_shared<TProxyRead>(std::move(socket), *this, peer.address().to_string())->Start();
+      else
+        Admit(std::move(socket), peer.address().to_string());
     }
     Accept();
   });
+}
+
+void TServer::Admit(tcp::socket socket, const std::string& address) {
+  size_t& count = PerAddress[address];
+  if (count >= Limits().MaxConnectionsPerAddress || Connections >= Limits().MaxConnections) {
+    if (count == 0) PerAddress.erase(address);
+    Log("connection from " + address + " refused: too many connections");
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    return;
+  }
+  count += 1;
+  Connections += 1;
+  StartConnection(std::move(socket), *this, TAdmission(*this, address));
 }
 
 void TServer::Rearm() {

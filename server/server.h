@@ -68,6 +68,9 @@ class TServer {
   // needs it sooner.
   void Rearm();
 
+  // A connection from `address`, if its count and the server's allow one more.
+  void Admit(boost::asio::ip::tcp::socket socket, const std::string& address);
+
   void Add(TLive* live) { Lives.insert(live); }
   void Remove(TLive* live) { Lives.erase(live); }
 

@@ -89,16 +89,22 @@ void TTable::Closed(TConn conn, int64_t now) {
 
 void TTable::Tick(int64_t now) {
   Now = now;
+  bool seatsChanged = false;
   for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
-    if (Seats[seat].Kind == TSeatKind::Away && now - Seats[seat].AwaySince >= AwayMs)
+    if (Seats[seat].Kind == TSeatKind::Away && now - Seats[seat].AwaySince >= AwayMs) {
       GiveToComputer(seat);
+      seatsChanged = true;
+    }
   }
+  const TPhase phase = Phase();
   if (NextTick < 0 || now - NextTick > MaxCatchUpTicks * TickMs) NextTick = now;
   while (NextTick <= now) {
     GameState.TimerTick();
     NextTick += TickMs;
   }
-  Broadcast();
+  // Every table's tick comes at once on the server's clock: building every
+  // seat's view there for nothing held up the messages waiting behind it.
+  if (seatsChanged || Drawn || phase != Phase()) Broadcast();
 }
 
 TOutbox TTable::TakeOutbox() { return std::exchange(Out, {}); }
@@ -275,6 +281,7 @@ TSeatList TTable::SeatListFor(uint8_t seat) const {
 }
 
 void TTable::Broadcast() {
+  Drawn = false;
   const TPhase phase = Phase();
   for (auto& [conn, c] : Conns) {
     if (c.Seat == 0) continue;

@@ -112,10 +112,12 @@ class TTable : private TGameView {
   void Broadcast();
   online::TSeatList SeatListFor(uint8_t seat) const;
 
-  // TGameView: the rules' screen is every client's, told by Broadcast.
-  void Redraw() override {}
-  void DrawSlot(uint16_t, uint16_t, uint16_t) override {}
-  void DrawPile(uint16_t, uint16_t) override {}
+  // TGameView: the rules' screen is every client's, told by Broadcast. What
+  // the rules draw is what may have changed for someone; a tick that draws
+  // nothing (most of them, where people play) tells nobody anything.
+  void Redraw() override { Drawn = true; }
+  void DrawSlot(uint16_t, uint16_t, uint16_t) override { Drawn = true; }
+  void DrawPile(uint16_t, uint16_t) override { Drawn = true; }
   void ShowResults(uint16_t winner) override;
   void ShowScore() override {}
   bool AskContinue() override;
@@ -134,6 +136,7 @@ class TTable : private TGameView {
   bool ResultsOver = false;
   int64_t NextTick = -1;
   int64_t Now = 0;
+  bool Drawn = false;  // the rules drew something since the last Broadcast
 };
 
 }  // namespace server

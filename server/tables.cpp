@@ -13,13 +13,14 @@ int64_t Earliest(int64_t a, int64_t b) {
 }
 }  // namespace
 
-TTables::TTables(const TLimits& limits) : Limits(limits) {}
+TTables::TTables(const TLimits& limits, std::string codePrefix)
+    : Limits(limits), CodePrefix(std::move(codePrefix)) {}
 
 TCreated TTables::Create(const std::string& address, int64_t now, std::string& code) {
   if (Tables.size() >= Limits.MaxTables) return TCreated::ServerFull;
   size_t& made = MadeBy[address];
   if (made >= Limits.MaxTablesPerAddress) return TCreated::AddressFull;
-  do code = NewCode();
+  do code = NewCode(CodePrefix);
   while (Tables.contains(code));
   made += 1;
   auto& e = Tables[code] = std::make_unique<TEntry>(Tokens, address, now);

@@ -33,7 +33,8 @@ enum class TCreated { Yes, ServerFull, AddressFull };
 
 class TTables {
  public:
-  explicit TTables(const TLimits& limits);
+  // Every code made begins with `codePrefix` (ValidPrefix, or empty).
+  explicit TTables(const TLimits& limits, std::string codePrefix = {});
   TTables(const TTables&) = delete;
   TTables& operator=(const TTables&) = delete;
 
@@ -79,6 +80,7 @@ class TTables {
   void Drop(TMap::iterator it, const char* why);
 
   TLimits Limits;
+  std::string CodePrefix;
   TEntropyTokens Tokens;
   TMap Tables;
   std::map<std::string, size_t> MadeBy;  // tables open per creating address

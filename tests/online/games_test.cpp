@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "online/seat_view.h"
 #include "tests/online/harness.h"
 
 namespace {
@@ -102,6 +103,16 @@ TGameRun PlayWholeGame(uint32_t seed, int people, bool comings) {
   size_t resultsSeen = 0;
   for (int step = 0; step < 40'000 && !run.Over; ++step) {
     h.Advance(server::TTable::TickMs);
+    // The table tells only what changed, and never leaves a seat behind:
+    // after every tick each seat's last view is the table as it is.
+    for (auto& [conn, c] : h.Clients) {
+      if (c.Closed || c.Seat == 0) continue;
+      const TView now =
+          online::SeatView(h.Table.Game(), c.Seat, h.Table.Phase(), h.Table.Deal(), c.OutSeq);
+      EXPECT_EQ(c.State.Server(), now)
+          << "seed " << seed << " step " << step << " seat " << int{c.Seat};
+      if (c.State.Server() != now) return run;
+    }
     for (TClient* c : clients) Act(h, *c, dice);
     // Someone drops out and comes back by token, or for good.
     if (comings && step % 97 == 50 && clients.size() > 1) {

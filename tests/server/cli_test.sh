@@ -17,7 +17,7 @@ grep -q '^Usage: quorvane-server' "$dir/out" || fail "--help says no usage"
 grep -q -- '--port N' "$dir/out" || fail "--help names no --port"
 [ -s "$dir/err" ] && fail "--help wrote to stderr"
 
-for bad in "--bogus" "--port" "--port 70000" "--port -1" "--port 8x" "--host" "--host not-an-address" "--page /nonexistent/folder" "stray"; do
+for bad in "--bogus" "--port" "--port 70000" "--port -1" "--port 8x" "--host" "--host not-an-address" "--page /nonexistent/folder" "stray" "--code-prefix" "--code-prefix abc" "--code-prefix l" "--proxy-protocol=yes"; do
   # shellcheck disable=SC2086
   "$server" $bad >"$dir/out" 2>"$dir/err"
   status=$?

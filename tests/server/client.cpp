@@ -30,8 +30,14 @@ TTableClient::~TTableClient() {
   Impl->Ws.next_layer().close(ignored);
 }
 
-bool TTableClient::Connect(uint16_t port, const std::string& code) {
+bool TTableClient::Connect(uint16_t port, const std::string& code, const std::string& from) {
   beast::error_code error;
+  if (!from.empty()) {
+    auto& socket = Impl->Ws.next_layer();
+    socket.open(tcp::v4(), error);
+    if (!error) socket.bind(tcp::endpoint(asio::ip::make_address(from), 0), error);
+    if (error) return false;
+  }
   Impl->Ws.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), error);
   if (error) return false;
   Impl->Ws.handshake("127.0.0.1", "/table?code=" + code, error);

@@ -17,8 +17,9 @@ class TTableClient {
   TTableClient();
   ~TTableClient();
 
-  // Opens a socket at table `code` on 127.0.0.1:port; false if refused.
-  bool Connect(uint16_t port, const std::string& code);
+  // Opens a socket at table `code` on 127.0.0.1:port, from `from` (an address
+  // of 127/8) if given; false if refused.
+  bool Connect(uint16_t port, const std::string& code, const std::string& from = "");
   // The message, numbered one after the last.
   void Send(const online::TMessage& message);
   // The message under any number; the count goes on from `seq`.

@@ -17,13 +17,14 @@ struct TRunning::TImpl {
   std::thread Loop;
 };
 
-TRunning::TRunning(const server::TLimits& limits, const std::string& page)
+TRunning::TRunning(const server::TLimits& limits, const std::string& page, bool proxyProtocol)
     : Impl(std::make_unique<TImpl>()) {
   server::TOptions options;
   options.Host = "127.0.0.1";
   options.Port = 0;
   options.Page = page;
   options.Limits = limits;
+  options.ProxyProtocol = proxyProtocol;
   Impl->Server.emplace(Impl->Io, options);
   ThePort = Impl->Server->Port();
   Impl->Server->Start();

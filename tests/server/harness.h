@@ -14,7 +14,8 @@ namespace servertest {
 
 class TRunning {
  public:
-  explicit TRunning(const server::TLimits& limits = {}, const std::string& page = "");
+  explicit TRunning(const server::TLimits& limits = {}, const std::string& page = "",
+                    bool proxyProtocol = false);
   ~TRunning();
   uint16_t Port() const { return ThePort; }
   // Runs `f` on the server's loop, between two events, and waits for it.

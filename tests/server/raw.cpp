@@ -11,9 +11,19 @@
 
 namespace servertest {
 
-TRaw::TRaw(uint16_t port) {
+TRaw::TRaw(uint16_t port, const std::string& from) {
   Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (Fd < 0) return;
+  if (!from.empty()) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from.c_str(), &source.sin_addr) != 1 ||
+        ::bind(Fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0) {
+      ::close(Fd);
+      Fd = -1;
+      return;
+    }
+  }
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_port = htons(port);
@@ -60,9 +70,9 @@ bool TRaw::ReadUntil(std::string_view text, int ms) {
 
 bool TRaw::ReadToEnd(int ms) { return ReadUntil({}, ms); }
 
-THttpReply Http(uint16_t port, const std::string& request) {
+THttpReply Http(uint16_t port, const std::string& request, const std::string& from) {
   THttpReply reply;
-  TRaw raw(port);
+  TRaw raw(port, from);
   if (!raw.Ok() || !raw.Send(request) || !raw.ReadToEnd()) return reply;
   const std::string& got = raw.Got();
   const size_t end = got.find("\r\n\r\n");
@@ -78,10 +88,11 @@ THttpReply Get(uint16_t port, const std::string& target, const std::string& extr
                         extraHeaders + "\r\n");
 }
 
-std::string CreateTable(uint16_t port, int* status) {
+std::string CreateTable(uint16_t port, int* status, const std::string& from) {
   const THttpReply reply = Http(
       port,
-      "POST /tables HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+      "POST /tables HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+      from);
   if (status != nullptr) *status = reply.Status;
   return reply.Status == 201 ? reply.Body : std::string();
 }

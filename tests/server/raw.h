@@ -10,7 +10,8 @@ namespace servertest {
 
 class TRaw {
  public:
-  explicit TRaw(uint16_t port);  // connects; Ok() says whether it did
+  // Connects, from `from` (an address of 127/8) if given; Ok() says whether it did.
+  explicit TRaw(uint16_t port, const std::string& from = "");
   ~TRaw();
   TRaw(const TRaw&) = delete;
   TRaw& operator=(const TRaw&) = delete;
@@ -33,9 +34,9 @@ struct THttpReply {
   std::string Body;
 };
 // `request` (a whole HTTP request) on a connection of its own.
-THttpReply Http(uint16_t port, const std::string& request);
+THttpReply Http(uint16_t port, const std::string& request, const std::string& from = "");
 THttpReply Get(uint16_t port, const std::string& target, const std::string& extraHeaders = "");
 // A new table's code; empty if refused (the status in `status`).
-std::string CreateTable(uint16_t port, int* status = nullptr);
+std::string CreateTable(uint16_t port, int* status = nullptr, const std::string& from = "");
 
 }  // namespace servertest

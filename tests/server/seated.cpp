@@ -5,8 +5,9 @@
 
 namespace servertest {
 
-bool TSeated::Join(uint16_t port, const std::string& code, const std::string& name) {
-  if (!Client.Connect(port, code)) return false;
+bool TSeated::Join(uint16_t port, const std::string& code, const std::string& name,
+                   const std::string& from) {
+  if (!Client.Connect(port, code, from)) return false;
   Client.Send(online::TJoin{name});
   return PumpUntil([&] { return Seat != 0 && View.Ack == Client.LastSeq(); });
 }

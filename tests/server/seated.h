@@ -13,7 +13,8 @@ namespace servertest {
 
 class TSeated {
  public:
-  bool Join(uint16_t port, const std::string& code, const std::string& name);
+  bool Join(uint16_t port, const std::string& code, const std::string& name,
+            const std::string& from = "");
   // Back to the seat `token` holds, on a new socket.
   bool Rejoin(uint16_t port, const std::string& code, const online::TToken& token);
   // Reads one message (within `ms`) and keeps what it says; false if none came.
