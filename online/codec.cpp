@@ -1,5 +1,6 @@
 #include "online/codec.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "game/player.h"
@@ -67,8 +68,15 @@ class TReader {
     out.assign(bytes.begin(), bytes.end());
     return true;
   }
+  // Copied whole: byte by byte, GCC 12's optimiser took the token for a
+  // write past its message (a false -Wstringop-overflow in Release builds).
   void Token(TToken& t) {
-    for (auto& b : t) b = U8();
+    if (Short || Body.size() - Pos < t.size()) {
+      Short = true;
+      return;
+    }
+    std::copy_n(Body.begin() + static_cast<std::ptrdiff_t>(Pos), t.size(), t.begin());
+    Pos += t.size();
   }
   // Every byte read and none missing.
   bool Exact() const { return !Short && Pos == Body.size(); }
