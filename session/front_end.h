@@ -45,11 +45,15 @@ struct TResultsText {
   std::string Penalty[4];
   std::string Points[4];
   std::string TotalPoints[4];
+  // At an online table, each place's player's name; empty shows the box's
+  // own "Human" or "CPU n".
+  std::string Names[4];
 };
 
 // What the Score dialog says: each player's final score as ": " and the number.
 struct TScoreText {
   std::string Score[4];
+  std::string Names[4];  // as TResultsText::Names
 };
 
 // Everything the game asks of a front end beyond the table bitmap, which a
@@ -92,4 +96,8 @@ class TFrontEnd {
   // A sentence for a screen reader, after a table key only: nothing, not
   // even a computer's move, is announced on its own during a round.
   virtual void Announce(const std::string& /*text*/) {}
+
+  // At an online table (online_table.h): what beside the table changed, the
+  // seat, the host, the names, the level, a full table or a refused token.
+  virtual void TableChanged() {}
 };
