@@ -2,6 +2,7 @@
 // the table as a single sprite, dropping it on a pile, and turning the stock
 // with the right button or a tap. The keys (keys.cpp) take the same three steps.
 #include "display/layout.h"
+#include "session/online_table.h"
 #include "session/session.h"
 
 namespace {
@@ -60,8 +61,11 @@ void TSession::Press(TButton button, int X, int Y) {
     Game.DragSource = NoSlot;
     for (uint16_t slot = StockSlot; slot <= Row3Slot; ++slot)
       if (HitsPlace(slot, X, Y)) Game.DragSource = slot;
-    // A used-up stock offers nothing to pick up.
-    if (Game.DragSource != NoSlot && Game.OfferedCard(1, Game.DragSource) != NoCard) {
+    // A used-up stock offers nothing to pick up, nor, at an online table, a
+    // stock whose next card the server has still to tell (its back shows).
+    const uint16_t offered =
+        Game.DragSource == NoSlot ? NoCard : Game.OfferedCard(1, Game.DragSource);
+    if (offered != NoCard && offered != ClosedPile) {
       const TPos place = SlotPos[1][Game.DragSource];
       Game.Dragging = 1;
       Game.DragCard = Game.OfferedCard(1, Game.DragSource);
@@ -79,8 +83,12 @@ void TSession::Press(TButton button, int X, int Y) {
     // stay the face-up card until it is dropped.
     const bool stockInHand = Game.Dragging && Game.DragSource == StockSlot;
     if (human.StockCount > 0 && !stockInHand) {
-      human.TurnStock();
-      Display.DrawSlot(1, StockSlot, Game.ShownCard(1, StockSlot));
+      if (Table) {
+        if (Table->Turn()) ShowTable(false);
+      } else {
+        human.TurnStock();
+        Display.DrawSlot(1, StockSlot, Game.ShownCard(1, StockSlot));
+      }
     }
   }
 }
@@ -106,20 +114,26 @@ void TSession::Drop(int X, int Y) {
 
   // Only a running round takes cards; a drag cut short by the round's end
   // just lets go of its card.
-  bool accepted = false;
+  bool fits = false;
+  uint16_t pile = 0;
   if (Game.Running && InDropZone(Game.DragX, Game.DragY)) {
     if (IsOne(Game.DragCard)) {
-      Game.StartPile(1, Game.DragCard);
-      accepted = true;
+      fits = true;
     } else {
-      uint16_t pile = 0;
       for (uint16_t i = 1; i <= 16; ++i)
         if (NearPile(Game.DragX, Game.DragY, PilePos[i])) pile = i;
-      if (pile != 0 && Game.DragCard == Game.Piles[pile] + 1) {
-        Game.AddToPile(1, Game.DragCard, pile);
-        accepted = true;
-      }
+      fits = pile != 0 && Game.DragCard == Game.Piles[pile] + 1;
     }
+  }
+  if (Table) return DropAtTable(fits, pile);
+  bool accepted = false;
+  if (fits) {
+    if (IsOne(Game.DragCard)) {
+      Game.StartPile(1, Game.DragCard);
+    } else {
+      Game.AddToPile(1, Game.DragCard, pile);
+    }
+    accepted = true;
   }
 
   const uint16_t source = Game.DragSource;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ class TOnlineTable {
   bool TokenRefused() const { return BadToken; }                // Rejoin came too late: Join anew
   const online::TSeatList& Seats() const { return SeatsTold; }  // by place, place 1 this seat
   online::TPhase Phase() const { return State.Server().Phase; }
+  // This seat's reserve cards as its screen shows them, counted from 10 at
+  // each deal seen from its start: every change of its top is one card gone.
+  uint8_t ReserveLeft() const;
 
   // The session's side: what it shows, and what the hand and menu send.
   online::TView Shown() const { return State.Shown(); }
@@ -70,6 +74,8 @@ class TOnlineTable {
 
  private:
   void Handle(const online::TMessage& message);
+  void AskContinue();
+  void ShowResults(const online::TResults& results);
 
   TSession& Session;
   TSend Out;
@@ -82,4 +88,12 @@ class TOnlineTable {
   bool Open = false;
   bool TableFull = false;
   bool BadToken = false;
+  uint8_t Reserve = 10;
+  // Results that wait for the host's answer, for a seat that becomes host
+  // before anyone answered.
+  bool ResultsWait = false;
+  // Results told before the names they are shown with (a rejoin hears them
+  // first), shown when the seat list comes.
+  bool SeatsKnown = false;
+  std::optional<online::TResults> Unshown;
 };

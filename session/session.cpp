@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "session/online_table.h"
+
 std::string ShownKeys(TMenuId item) {
   std::string keys = Entry(item).Keys;
   if (keys.starts_with("Ctrl+")) keys.replace(0, 5, "Strg+");
@@ -48,6 +50,7 @@ void TSession::SetIdleMenu(bool idle) {
 }
 
 void TSession::NewGameClick() {
+  if (Table) return Table->Send(online::TNewGame{});
   ForgetPiles();
   Game.ResetScores();
   Game.NewRound();
@@ -59,6 +62,7 @@ void TSession::StopGameClick() {
   // A card in hand goes back to its place, and a computer move deferred
   // during the drag is dropped with the round.
   if (Game.Dragging) Drop(-1, -1);
+  if (Table) return Table->Send(online::TStopGame{});
   Game.PendingCpuPlayer = 0;
   Game.Running = 0;
   Redraw();
@@ -74,6 +78,8 @@ void TSession::About1Click() {
 }
 
 void TSession::LevelClick(uint16_t level) {
+  // At a table the ticks follow the server's level when it tells it.
+  if (Table) return Table->Send(online::TLevel{static_cast<uint8_t>(level)});
   for (int n = 1; n <= 10; ++n) SetItem(LevelItem(n), Enabled(LevelItem(n)), n == level);
   Game.SetLevel(level);
 }
@@ -87,6 +93,8 @@ void TSession::SetColourMarks(bool on) {
 }
 
 void TSession::CPUMoveTimerTimer() {
+  // A tick already on its way when a table was attached moves nobody there.
+  if (Table) return;
   Game.TimerTick();
   SyncClock();
 }
@@ -94,7 +102,8 @@ void TSession::CPUMoveTimerTimer() {
 void TSession::FormPaint() { Redraw(); }
 
 void TSession::SyncClock() {
-  const bool running = Game.Running != 0;
+  // At a table the server's clock moves the computer players.
+  const bool running = Game.Running != 0 && !Table;
   if (running == Clock) return;
   Clock = running;
   if (running)

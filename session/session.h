@@ -12,6 +12,11 @@
 #include "session/front_end.h"
 #include "session/menu.h"
 
+class TOnlineTable;
+namespace online {
+struct TResults;
+}
+
 // The human's side of the game, whatever shows it: the hand (picking up,
 // carrying and dropping a card, turning the stock), the menu commands and
 // their enabled and ticked states, the clock that paces the computer
@@ -168,4 +173,18 @@ class TSession : private TGameView {
   bool PilesHeard = false;
   uint16_t HeardPiles[17] = {};
   void ForgetPiles();
+
+  // An online table, while one is attached (online_table.h): the game
+  // shows its picture of the table, and the hand's drops and turns, the
+  // menu's game commands and the round's end are the server's to decide.
+  friend class TOnlineTable;
+  TOnlineTable* Table = nullptr;
+  void AttachTable(TOnlineTable* table);
+  // Shows what the table shows now; `newDeal` when its round was just dealt.
+  void ShowTable(bool newDeal);
+  void ShowTableResults(const online::TResults& results);
+  void SyncTableMenu();
+  void TableChanged() { FrontEnd.TableChanged(); }
+  void DropAtTable(bool fits, uint16_t pile);
+  uint16_t SoloLevel = 1;
 };

@@ -1,0 +1,148 @@
+// The session at an online table: the game it draws is the picture the
+// table's client keeps (the server's view, turned to this seat, with this
+// seat's unanswered drops laid over it), written into the game's own places
+// so that the display, the hand, the keys and the speech read it as they
+// read the game on one screen.
+#include <string>
+
+#include "online/protocol.h"
+#include "session/online_table.h"
+#include "session/session.h"
+
+using namespace online;
+
+namespace {
+
+// The places as the game keeps them, holding just what the view shows: a
+// stock of one card (none when used up), the reserve's top over the card the
+// player has seen under it, `reserve` cards in all.
+void Picture(const TView& view, uint8_t reserve, TGame& game) {
+  game.Running = view.Phase == TPhase::Running;
+  game.PendingCpuPlayer = 0;
+  game.PileCount = 0;
+  for (uint8_t pile = 1; pile <= PileCount; ++pile) {
+    game.Piles[pile] = view.Piles[pile - 1];
+    if (game.Piles[pile] != NoCard) game.PileCount = pile;
+  }
+  for (uint8_t place = 1; place <= Seats; ++place) {
+    TPlayer& p = game.Players[place];
+    const auto& cards = view.Places[place - 1];
+    // The others' stock shows its back, as a computer's does.
+    p.IsComputer = place != 1;
+    p.StockPos = 1;
+    p.Stock[1] = cards[StockSlot - 1];
+    p.StockCount = p.Stock[1] == NoCard ? 0 : 1;
+    const uint8_t top = cards[ReserveSlot - 1];
+    const uint8_t under = place == 1 ? view.UnderReserve : NoCard;
+    uint8_t count = top == NoCard ? 0 : place == 1 ? reserve : 1;
+    if (top != NoCard && count < (under != NoCard ? 2 : 1)) count = under != NoCard ? 2 : 1;
+    p.ReserveCount = count;
+    if (count >= 1) p.Reserve[count] = top;
+    if (count >= 2) p.Reserve[count - 1] = under;
+    for (uint16_t row = 1; row <= 3; ++row) p.Row[row] = cards[Row1Slot + row - 2];
+  }
+}
+
+}  // namespace
+
+void TSession::AttachTable(TOnlineTable* table) {
+  // A card in hand goes home and a round on one screen ends: the table is
+  // bare until it is told otherwise.
+  if (Game.Dragging) Drop(-1, -1);
+  if (table != nullptr) {
+    for (int n = 1; n <= 10; ++n)
+      if (Checked(LevelItem(n))) SoloLevel = static_cast<uint16_t>(n);
+  }
+  Table = table;
+  Game.Running = 0;
+  Game.PendingCpuPlayer = 0;
+  ForgetPiles();
+  Redraw();
+  SyncClock();
+  if (Table) return SyncTableMenu();
+  // The game on one screen again, idle, at the level it had.
+  for (uint16_t p = 1; p <= 4; ++p) Game.Players[p].IsComputer = p != 1;
+  SetIdleMenu(true);
+  LevelClick(SoloLevel);
+}
+
+void TSession::ShowTable(bool newDeal) {
+  const TView view = Table->Shown();
+  const bool running = view.Phase == TPhase::Running;
+  // A round that ended or was dealt anew under a held card lets it go home.
+  if (Game.Dragging &&
+      (!running || newDeal || view.Places[0][Game.DragSource - 1] != Game.DragCard))
+    Drop(-1, -1);
+  const TGame was = Game;
+  Picture(view, Table->ReserveLeft(), Game);
+  if (newDeal) ForgetPiles();
+  if (newDeal || was.Running != Game.Running) return Redraw();
+  if (!Game.Running) return;
+  for (uint16_t p = 1; p <= 4; ++p)
+    for (uint16_t s = StockSlot; s <= Row3Slot; ++s) {
+      if (Game.Dragging && p == 1 && s == Game.DragSource) continue;
+      if (Game.ShownCard(p, s) != was.ShownCard(p, s)) Display.DrawSlot(p, s, Game.ShownCard(p, s));
+    }
+  for (uint16_t pile = 1; pile <= online::PileCount; ++pile)
+    if (Game.Piles[pile] != was.Piles[pile]) Display.DrawPile(pile, Game.Piles[pile]);
+}
+
+void TSession::DropAtTable(bool fits, uint16_t pile) {
+  const uint16_t source = Game.DragSource;
+  const uint16_t card = Game.DragCard;
+  Game.Dragging = 0;
+  if (fits && Table->Play(static_cast<uint8_t>(source), static_cast<uint8_t>(card),
+                          static_cast<uint8_t>(IsOne(card) ? 0 : pile))) {
+    // Counted as the rules count a card laid, for the keys' "laid on".
+    Game.Players[1].CardsPlayed = static_cast<uint8_t>(Game.Players[1].CardsPlayed + 1);
+    ShowTable(false);
+  } else if (Game.Running) {
+    Display.DrawSlot(1, source, card);
+  }
+}
+
+void TSession::SyncTableMenu() {
+  const TPhase phase = Table->Phase();
+  const bool host = Table->Host();
+  const auto set = [this](TMenuId id, bool enabled) { SetItem(id, enabled, Checked(id)); };
+  // The host has the menu's game items at the moments the menu allows them;
+  // the others wait.
+  set(TMenuId::CPULevel, host && phase == TPhase::Idle);
+  set(TMenuId::NewGame, host && phase == TPhase::Idle);
+  set(TMenuId::StopGame, host && phase == TPhase::Running);
+  set(TMenuId::HelpMenu, phase != TPhase::Running);
+  const int level = Table->Seats().Level;
+  for (int n = 1; n <= 10; ++n) SetItem(LevelItem(n), Enabled(LevelItem(n)), n == level);
+}
+
+namespace {
+
+std::string Value(int32_t n) { return ": " + std::to_string(n); }
+
+}  // namespace
+
+void TSession::ShowTableResults(const TResults& results) {
+  ++RoundsEnded;
+  ForgetPiles();
+  EndDragBeforeModal();
+  // The table is cleared before the dialogs, as at the end of a round on one
+  // screen; the server's next view says the same.
+  if (Game.Running) {
+    Game.Running = 0;
+    Redraw();
+  }
+  TResultsText text;
+  TScoreText score;
+  text.Winner = std::to_string(results.Winner);
+  for (size_t i = 0; i < Seats; ++i) {
+    const TScoreLine& line = results.Places[i];
+    text.Cards[i] = Value(line.Cards);
+    text.Penalty[i] = Value(line.Penalty);
+    text.Points[i] = Value(line.Points);
+    text.TotalPoints[i] = Value(line.Total);
+    text.Names[i] = score.Names[i] = Table->Seats().Places[i].Name;
+    score.Score[i] = Value(line.Final);
+  }
+  FrontEnd.ShowResults(text, CentredDialog(TDialog::Results));
+  if (results.GameOver) FrontEnd.ShowScore(score, CentredDialog(TDialog::Score));
+}
