@@ -3,7 +3,6 @@
 // session's table and dialogs, and the hand's moves into messages.
 #include <emscripten/emscripten.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,21 +23,30 @@ char TextIn[64];  // a name, or a token as 32 hex digits, written by the page
 std::vector<uint8_t> Inbox;
 std::string Text;
 
+// A token as 32 hex digits, and back (no printf: it would weigh on the page).
+constexpr char Digits[] = "0123456789abcdef";
+
 std::string Hex(const online::TToken& token) {
   std::string out;
-  char digits[3];
   for (uint8_t b : token) {
-    std::snprintf(digits, sizeof digits, "%02x", b);
-    out += digits;
+    out += Digits[b >> 4];
+    out += Digits[b & 15];
   }
   return out;
 }
 
+int Digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 bool FromHex(const char* text, online::TToken& token) {
   for (size_t i = 0; i < token.size(); ++i) {
-    unsigned b = 0;
-    if (std::sscanf(text + 2 * i, "%2x", &b) != 1) return false;
-    token[i] = static_cast<uint8_t>(b);
+    const int hi = Digit(text[2 * i]);
+    const int lo = hi < 0 ? -1 : Digit(text[2 * i + 1]);
+    if (lo < 0) return false;
+    token[i] = static_cast<uint8_t>(hi << 4 | lo);
   }
   return text[2 * token.size()] == '\0';
 }
