@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Build the browser page and serve it until interrupted.
+# Build the browser page and the table server, and serve the page and its
+# tables until interrupted.
 # Usage: scripts/web_run.sh [--port N] [--host ADDR]   (./run.sh --web ...)
 # --host 0.0.0.0 serves every network this machine is on, for trying the page
 # from a phone; it plays there, but a browser installs it and keeps it for
@@ -39,7 +40,10 @@ host, port = sys.argv[1], int(sys.argv[2])
 try:
     host = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM, flags=socket.AI_NUMERICHOST)[0][4][0]
 except socket.gaierror:
-    pass  # a name, such as localhost
+    try:  # a name, such as localhost: the server takes addresses only
+        host = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM)[0][4][0]
+    except socket.gaierror:
+        pass
 try:
     with socket.socket(socket.AF_INET6 if ":" in host else socket.AF_INET) as s:
         s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # as the server will
@@ -59,6 +63,7 @@ PY
 ) || exit 1
 
 scripts/web_build.sh
+scripts/build_server.sh
 # The address to open on this machine.
 case $host in
   0.0.0.0) shown=127.0.0.1 ;;
@@ -79,6 +84,6 @@ case $host in
     fi
     echo "  Over plain HTTP from another device the page plays, but installs and plays offline only from localhost or HTTPS." ;;
 esac
-# Our own server: it serves nothing outside the page's folder, whatever a
-# symlink there points at.
-exec python3 scripts/serve_page.py --bind "$host" --port "$port" build/web/page
+# The table server serves the page too: nothing outside the page's folder,
+# whatever a symlink there points at.
+exec build/server-run/server/quorvane-server --page build/web/page --host "$host" --port "$port"

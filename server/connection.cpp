@@ -292,6 +292,9 @@ class THttp : public TLive, public std::enable_shared_from_this<THttp> {
           return Reply(request, http::status::too_many_requests, "Too many tables.\n");
       }
     }
+    // How the page learns that tables can be opened where it came from: a
+    // static server has no such path.
+    if (path == "/online") return Reply(request, http::status::no_content, "");
     if (request.method() != http::verb::get && request.method() != http::verb::head)
       return Reply(request, http::status::method_not_allowed, "Use GET.\n");
     const std::string file = Server.Page().empty() ? "" : FileFor(Server.Page(), request.target());

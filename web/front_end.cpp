@@ -26,6 +26,10 @@ void js_quit();
 // -1), which the cursor has just come to when `arrived`.
 void js_cursor(int shown, int x, int y, int w, int h);
 void js_announce(const char* text, int place, int arrived);
+// At an online table: the players' names for the next dialog, one a line
+// (empty: the dialog's own label), and that the seats beside it changed.
+void js_dialog_names(const char* lines);
+void js_table_changed();
 }
 
 TWebFrontEnd Front;
@@ -141,6 +145,7 @@ void TWebFrontEnd::ShowAbout(TPoint at) {
 
 void TWebFrontEnd::ShowResults(const TResultsText& t, TPoint at) {
   Present();
+  js_dialog_names(Lines({&t.Names[0], &t.Names[1], &t.Names[2], &t.Names[3]}).c_str());
   std::string lines = t.Winner + '\n';
   for (int i = 0; i < 4; ++i)
     lines += Lines({&t.Cards[i], &t.Penalty[i], &t.Points[i], &t.TotalPoints[i]});
@@ -149,6 +154,7 @@ void TWebFrontEnd::ShowResults(const TResultsText& t, TPoint at) {
 
 void TWebFrontEnd::ShowScore(const TScoreText& t, TPoint at) {
   Present();
+  js_dialog_names(Lines({&t.Names[0], &t.Names[1], &t.Names[2], &t.Names[3]}).c_str());
   js_show_dialog(DialogName(TDialog::Score),
                  Lines({&t.Score[0], &t.Score[1], &t.Score[2], &t.Score[3]}).c_str(), at.X, at.Y);
 }
@@ -160,6 +166,8 @@ bool TWebFrontEnd::AskContinue(const std::string& question) {
 }
 
 void TWebFrontEnd::Quit() { js_quit(); }
+
+void TWebFrontEnd::TableChanged() { js_table_changed(); }
 
 void TWebFrontEnd::CursorChanged(bool shown, TRect f) {
   js_cursor(shown, f.Left, f.Top, f.Width, f.Height);

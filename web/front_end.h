@@ -39,6 +39,7 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   void Quit() override;
   void CursorChanged(bool shown, TRect f) override;
   void Announce(const std::string& text) override;
+  void TableChanged() override;
 
   // The cursor has come to a place since the last sentence: the next names
   // it. Each key starts afresh.

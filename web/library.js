@@ -37,4 +37,18 @@ mergeInto(LibraryManager.library, {
   js_announce: function (text, place, arrived) {
     Module.page.announce(UTF8ToString(text), place, !!arrived);
   },
+  js_dialog_names: function (lines) {
+    Module.page.dialogNames = UTF8ToString(lines).split('\n');
+  },
+  // The seat's side of an online table (online.js): the page reads what
+  // changed once the game may be called again.
+  js_table_changed: function () {
+    Module.page.tableChanged();
+  },
+  js_online_send: function (data, size) {
+    Module.page.online.send(HEAPU8.slice(data, data + size));
+  },
+  js_online_close: function () {
+    Module.page.online.close();
+  },
 });

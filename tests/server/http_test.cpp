@@ -116,6 +116,10 @@ TEST(Tables, MadeByARequestAndOpenedByItsCode) {
   EXPECT_EQ(status, 201);
   EXPECT_TRUE(server::ValidCode(code)) << code;
   EXPECT_EQ(Get(server.Port(), "/tables").Status, 405);
+  // The page asks whether tables are served here; never from its cache.
+  const THttpReply here = Get(server.Port(), "/online");
+  EXPECT_EQ(here.Status, 204);
+  EXPECT_NE(here.Head.find("Cache-Control: no-store"), std::string::npos);
   // A socket opens only at a table that exists.
   const auto upgrade = [&](const std::string& target) {
     return Get(server.Port(), target,

@@ -2,9 +2,9 @@
 # ./run.sh --web's edges: each refusal is one line of its own, said before
 # anything is installed or built, and an address it accepts is served and
 # shown as the system reads it. scripts/web_run.sh runs in a copy of the
-# checkout whose installer and build only say that they ran, with a python3
-# that says what it would serve instead of serving it: nothing listens here
-# (the script's port check binds without listening).
+# checkout whose installer, builds and table server only say that they ran
+# (the server what it would serve): nothing listens here (the script's port
+# check binds without listening).
 # Usage: tests/web/run_web_test.sh
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,10 +19,12 @@ cleanup() {
 trap cleanup EXIT
 chmod 755 "$top"
 co=$top/checkout
-mkdir -p "$co/scripts" "$top/bin"
+mkdir -p "$co/scripts" "$co/build/server-run/server" "$top/bin"
 cp "$repo/scripts/web_run.sh" "$co/scripts/"
 printf '#!/bin/sh\necho STUB-DEPS "$@"\n' >"$co/scripts/deps.sh"
 printf '#!/bin/sh\necho STUB-BUILD\n' >"$co/scripts/web_build.sh"
+printf '#!/bin/sh\necho STUB-BUILD server\n' >"$co/scripts/build_server.sh"
+printf '#!/bin/sh\necho STUB-SERVE "$@"\n' >"$co/build/server-run/server/quorvane-server"
 cat >"$top/bin/python3" <<EOF
 #!/bin/sh
 case "\$1" in
@@ -30,7 +32,7 @@ case "\$1" in
 esac
 exec "$python" "\$@"
 EOF
-chmod 755 "$co/scripts/"*.sh "$top/bin/python3"
+chmod 755 "$co/scripts/"*.sh "$co/build/server-run/server/quorvane-server" "$top/bin/python3"
 
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
@@ -84,7 +86,7 @@ holder=
 port=$(free_port)
 run --host 0 --port "$port"
 [ "$status" -eq 0 ] && [ -z "$err" ] || fail "--host 0: status $status, said $(printf %q "$err")"
-grep -qx "STUB-SERVE scripts/serve_page.py --bind 0.0.0.0 --port $port build/web/page" <<<"$out" ||
+grep -qx "STUB-SERVE --page build/web/page --host 0.0.0.0 --port $port" <<<"$out" ||
   fail "--host 0: not served on 0.0.0.0: $out"
 grep -q "^Quorvane for Windows in the browser: http://127.0.0.1:$port/ " <<<"$out" || fail "--host 0: no address to open here: $out"
 for a in $(hostname -I 2>/dev/null); do
@@ -94,8 +96,12 @@ done
 grep -q "^  Over plain HTTP from another device" <<<"$out" || fail "--host 0: no word on plain HTTP: $out"
 
 run --host 127.0.0.1 --port "$port"
-[ "$status" -eq 0 ] && grep -qx "STUB-SERVE scripts/serve_page.py --bind 127.0.0.1 --port $port build/web/page" <<<"$out" &&
+[ "$status" -eq 0 ] && grep -qx "STUB-SERVE --page build/web/page --host 127.0.0.1 --port $port" <<<"$out" &&
   ! grep -q "another device" <<<"$out" || fail "127.0.0.1: status $status: $out $err"
+# The server takes addresses only: a name is served at its address.
+run --host localhost --port "$port"
+[ "$status" -eq 0 ] && grep -qx "STUB-SERVE --page build/web/page --host 127.0.0.1 --port $port" <<<"$out" ||
+  fail "localhost: status $status: $out $err"
 
 # A checkout this user cannot write to: one line saying where the page
 # would be built, before anything is installed. Root writes anywhere, so
@@ -105,7 +111,7 @@ as_user=
 if [ "$(id -u)" -eq 0 ]; then
   as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
 fi
-refused 'read-only checkout' 1 "./run.sh --web builds the page in $co/build/web, but $co cannot be written by this user: run it from a copy of Quorvane you can write to"
+refused 'read-only checkout' 1 "./run.sh --web builds the page in $co/build/web, but $co/build cannot be written by this user: run it from a copy of Quorvane you can write to"
 as_user=
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }

@@ -173,12 +173,31 @@
     d.style.top = Math.round(y * ratio) / ratio + 'px';
   };
 
+  // At an online table the players' names stand where "Human" and "CPU n"
+  // do, cut short where they would reach the figures; an empty name leaves
+  // the dialog's own label.
+  var nameLabels = {
+    results: Array.prototype.slice.call(dialogs.results.querySelectorAll('.box > .cap')),
+    score: Array.prototype.slice.call(dialogs.score.querySelectorAll('.arial:not([data-value])')),
+  };
+  function showNames(name) {
+    var names = P.dialogNames || [];
+    P.dialogNames = null;
+    (nameLabels[name] || []).forEach(function (el, i) {
+      el.dataset.label = el.dataset.label || el.textContent;
+      el.textContent = names[i] || el.dataset.label;
+      el.classList.toggle('named', !!names[i]);
+      if (el.parentNode.getAttribute('role') === 'group') el.parentNode.setAttribute('aria-label', el.textContent);
+    });
+  }
+
   // texts fill the dialog's value labels in order; done(answer) runs when
   // it closes. x, y place its frame, -1 centres it over the window.
   P.showDialog = function (name, texts, x, y, done) {
     var d = dialogs[name];
     var values = d.querySelectorAll('[data-value]');
     texts.forEach(function (t, i) { if (values[i]) values[i].textContent = t; });
+    showNames(name);
     if (x < 0) {
       d.at = [0.5, 0.5];
     } else {

@@ -50,5 +50,6 @@
     marks.style.left = Math.max(edge, sx) + 'px';
     marks.style.top = Math.max(0, sy) + 'px';
     marks.style.visibility = 'visible';
+    P.placeFriends(Math.max(edge, sx), Math.max(0, sy), sh, edge);
   };
 })(Module.page);

@@ -52,6 +52,15 @@
         return Module._qv_key(repeat);
       },
       icon: Module._qv_icon,
+      onlineText: Module._qv_online_text,
+      onlineOpen: Module._qv_online_open,
+      onlineJoin: Module._qv_online_join,
+      onlineRejoin: Module._qv_online_rejoin,
+      onlineInbox: Module._qv_online_inbox,
+      onlineReceive: Module._qv_online_receive,
+      onlineLost: Module._qv_online_lost,
+      onlineLeave: Module._qv_online_leave,
+      onlineState: Module._qv_online_state,
     };
     P.C.drawTable();
     P.fit();
@@ -68,6 +77,7 @@
     P.showMarks();
     P.fit();
     P.placeOverlays();
+    P.friends();
     setTimeout(setIcon, 0);
   }
 })(Module.page);

@@ -1,0 +1,133 @@
+// The page's calls for a seat at an online table (page/online.js). The page
+// owns the socket; the seat (TOnlineTable) turns its messages into the
+// session's table and dialogs, and the hand's moves into messages.
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/online_table.h"
+#include "web/front_end.h"
+#include "web/json.h"
+
+extern "C" {
+void js_online_send(const uint8_t* data, int size);
+void js_online_close();
+}
+
+namespace {
+
+std::unique_ptr<TOnlineTable> Table;
+char TextIn[64];  // a name, or a token as 32 hex digits, written by the page
+std::vector<uint8_t> Inbox;
+std::string Text;
+
+// A token as 32 hex digits, and back (no printf: it would weigh on the page).
+constexpr char Digits[] = "0123456789abcdef";
+
+std::string Hex(const online::TToken& token) {
+  std::string out;
+  for (uint8_t b : token) {
+    out += Digits[b >> 4];
+    out += Digits[b & 15];
+  }
+  return out;
+}
+
+int Digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool FromHex(const char* text, online::TToken& token) {
+  for (size_t i = 0; i < token.size(); ++i) {
+    const int hi = Digit(text[2 * i]);
+    const int lo = hi < 0 ? -1 : Digit(text[2 * i + 1]);
+    if (lo < 0) return false;
+    token[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return text[2 * token.size()] == '\0';
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* qv_online_text() { return TextIn; }
+
+// A new socket: the seat is made once, at the first, and kept across
+// reconnections.
+EMSCRIPTEN_KEEPALIVE void qv_online_open() {
+  if (!Table)
+    Table = std::make_unique<TOnlineTable>(S(), [](const std::vector<uint8_t>& frame) {
+      js_online_send(frame.data(), static_cast<int>(frame.size()));
+    });
+  Front.Present();
+}
+
+// Whether the name in TextIn was sent (1 to 16 bytes, no control characters).
+EMSCRIPTEN_KEEPALIVE int qv_online_join() { return Table && Table->Join(TextIn); }
+
+EMSCRIPTEN_KEEPALIVE int qv_online_rejoin() {
+  online::TToken token{};
+  if (!Table || !FromHex(TextIn, token)) return 0;
+  Table->Rejoin(token);
+  return 1;
+}
+
+// Where the page puts a message of `size` bytes before qv_online_receive.
+EMSCRIPTEN_KEEPALIVE uint8_t* qv_online_inbox(int size) {
+  Inbox.resize(static_cast<size_t>(size));
+  return Inbox.data();
+}
+
+// A message may open Results and wait for it (Asyncify), so whether it was
+// valid is not returned: a message no server would send closes the socket.
+EMSCRIPTEN_KEEPALIVE void qv_online_receive(int size) {
+  if (!Table) return;
+  const std::vector<uint8_t> message(Inbox.begin(), Inbox.begin() + size);
+  const online::TPhase was = Table->Phase();
+  if (!Table->Receive(message.data(), message.size())) js_online_close();
+  Front.Present();
+  // What beside the table says of the round (the sheet, the button) follows it.
+  if (Table && Table->Phase() != was) Front.TableChanged();
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_online_lost() {
+  if (Table) Table->Lost();
+  Front.Present();
+}
+
+// The seat given up: the page is the game on one screen again.
+EMSCRIPTEN_KEEPALIVE void qv_online_leave() {
+  if (Table) {
+    Table->Leave();
+    Table.reset();
+  }
+  Front.Present();
+}
+
+// What the page shows beside the table: {seat, host, connected, full,
+// tokenRefused, phase, level, hostPlace, token, places: [[kind, name]]},
+// places from this seat's own (place 1).
+EMSCRIPTEN_KEEPALIVE const char* qv_online_state() {
+  if (!Table) return "null";
+  const online::TSeatList& seats = Table->Seats();
+  Text = "{\"seat\":" + std::to_string(Table->Seat()) + ",\"host\":" + (Table->Host() ? "1" : "0") +
+         ",\"connected\":" + (Table->Connected() ? "1" : "0") +
+         ",\"full\":" + (Table->Full() ? "1" : "0") +
+         ",\"tokenRefused\":" + (Table->TokenRefused() ? "1" : "0") +
+         ",\"phase\":" + std::to_string(static_cast<int>(Table->Phase())) +
+         ",\"level\":" + std::to_string(seats.Level) +
+         ",\"hostPlace\":" + std::to_string(seats.Host) + ",\"token\":\"" +
+         (Table->Seat() ? Hex(Table->Token()) : "") + "\",\"places\":[";
+  for (size_t p = 0; p < seats.Places.size(); ++p)
+    Text += (p ? ",[" : "[") + std::to_string(static_cast<int>(seats.Places[p].Kind)) + "," +
+            Quoted(seats.Places[p].Name.c_str()) + "]";
+  Text += "]}";
+  return Text.c_str();
+}
+
+}  // extern "C"
