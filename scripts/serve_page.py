@@ -52,8 +52,10 @@ def file_for(root, url_path):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = ""
+    # Not "Quorvane": the page takes that name on its files for the table
+    # server's, and would ask this one about tables.
     def version_string(self):
-        return "Quorvane"
+        return "quorvane-page"
     protocol_version = "HTTP/1.1"
 
     def do_GET(self):

@@ -19,7 +19,7 @@ const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 let step = '';
 const { check, failures } = tally(() => step);
-const { until, seat, loaded, sitDown, playToResults } = seats(check);
+const { until, seat, loaded, sitDown, playToResults, openTable } = seats(check);
 
 // xdotool, bounded.
 async function xdo(...args) {
@@ -79,13 +79,7 @@ let desk = null;
 let deskLog = '';
 try {
   step = 'Ann opens a table';
-  const ann = await seat(browser, 'mouse', 'Ann');
-  await ann.page.goto(`${server.url}/`);
-  await loaded(ann.page);
-  await until(ann.page, 'the friends button shows', () => getComputedStyle(document.getElementById('friends')).display !== 'none');
-  await ann.page.click('#friends');
-  await sitDown(ann);
-  const link = await ann.page.$eval('#sheet .link', (i) => i.value);
+  const { host: ann, link } = await openTable(browser, server.url, 'mouse', 'Ann');
   const code = new URL(link).searchParams.get('table');
 
   step = 'the window sits down by the link';

@@ -14,7 +14,7 @@ const [pageDir, serverBin, shotDir = join(tmpdir(), 'quorvane-online-shots')] = 
 let step = '';
 const { check, failures } = tally(() => step);
 
-const { until, openDialog, seatState, seat, loaded, sitDown, playToResults, resultsNames } = seats(check);
+const { until, openDialog, seatState, seat, loaded, sitDown, playToResults, resultsNames, openTable } = seats(check);
 const server = await startServer(serverBin, pageDir);
 const { browser, site, close } = await openBrowser({ serveDir: pageDir, shotDir });
 const shot = async (page, name) => {
@@ -25,13 +25,7 @@ const shot = async (page, name) => {
 try {
   // ---- four people, no computer -------------------------------------
   step = 'open a table';
-  const ann = await seat(browser, 'mouse', 'Ann');
-  await ann.page.goto(`${server.url}/`);
-  await loaded(ann.page);
-  await until(ann.page, 'the friends button shows', () => getComputedStyle(document.getElementById('friends')).display !== 'none');
-  await ann.page.click('#friends');
-  await sitDown(ann);
-  const link = await ann.page.$eval('#sheet .link', (i) => i.value);
+  const { host: ann, link } = await openTable(browser, server.url, 'mouse', 'Ann');
   check(/\?table=[a-z2-9]{10}$/.test(link), `the link ${link}`);
   check(new URL(await ann.page.url()).searchParams.get('table') === new URL(link).searchParams.get('table'),
     "the host's address names the table");
@@ -106,13 +100,7 @@ try {
 
   // ---- two people and two computers at level 10, one reloads -----------
   step = 'two and two computers';
-  const fay = await seat(browser, 'mouse', 'Fay');
-  await fay.page.goto(`${server.url}/`);
-  await loaded(fay.page);
-  await until(fay.page, 'the friends button shows', () => getComputedStyle(document.getElementById('friends')).display !== 'none');
-  await fay.page.click('#friends');
-  await sitDown(fay);
-  const link2 = await fay.page.$eval('#sheet .link', (i) => i.value);
+  const { host: fay, link: link2 } = await openTable(browser, server.url, 'mouse', 'Fay');
   const gus = await seat(browser, 'keys', 'Gus');
   await gus.page.goto(link2);
   await loaded(gus.page);

@@ -144,5 +144,17 @@ export function seats(check) {
     check(JSON.stringify(got) === JSON.stringify(want), `${label}: ${s.name}'s Results boxes ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
   }
 
-  return { until, openDialog, seatState, seat, loaded, sitDown, playToResults, resultsNames };
+  // A seat that opens a table by "Play with friends" and sits down as its
+  // host; with the link it shares.
+  async function openTable(browser, serverUrl, how, name) {
+    const host = await seat(browser, how, name);
+    await host.page.goto(`${serverUrl}/`);
+    await loaded(host.page);
+    await until(host.page, 'the friends button shows', () => getComputedStyle(document.getElementById('friends')).display !== 'none');
+    await host.page.click('#friends');
+    await sitDown(host);
+    return { host, link: await host.page.$eval('#sheet .link', (i) => i.value) };
+  }
+
+  return { until, openDialog, seatState, seat, loaded, sitDown, playToResults, resultsNames, openTable };
 }

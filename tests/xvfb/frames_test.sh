@@ -93,8 +93,14 @@ answer_by_closing() {
     xprop -spy -id "$id" WM_STATE >"$spy" 2>/dev/null &
     local spy_pid=$!
     wait_until grep -q Normal "$spy" || fail "$title has no WM_STATE"
+    # xprop reads the value when it hears of a change: on a loaded machine
+    # the game may have undone the minimising by then, and both changes read
+    # Normal. Two changes after the minimise show it happened all the same.
+    local before
+    before=$(grep -c "window state" "$spy")
+    changed_twice() { grep -q Iconic "$spy" || [ "$(grep -c "window state" "$spy")" -ge $((before + 2)) ]; }
     xdotool windowminimize "$id"
-    wait_until grep -q Iconic "$spy" || fail "the manager did not minimise $title"
+    wait_until changed_twice || fail "the manager did not minimise $title"
     kill "$spy_pid"
     wait_until viewable "$id" && wait_until viewable "$main" ||
       fail "$title minimised stays hidden (main window viewable: $(viewable "$main" && echo yes))"
