@@ -81,7 +81,8 @@ try {
   step = 'the host continues';
   for (const s of [...others, ann]) {
     await s.page.bringToFront();
-    await s.page.click('#results button');
+    // A page whose Results a key closed already has nothing to close.
+    if (await s.page.$('#results[open]')) await s.page.click('#results button');
   }
   if (await until(ann.page, 'the host is asked to continue', () => document.querySelector('dialog.form[open]')?.id === 'question')) {
     await ann.page.click('#question button[data-answer="1"]');

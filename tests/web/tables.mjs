@@ -58,7 +58,12 @@ export function seats(check) {
         await page.focus('#table');
         // F carries the card to where it fits on this screen, Enter lays it;
         // Esc sends it home if the table changed under it and it fits nowhere.
-        for (const k of [String(move.slot + 1), 'f', 'Enter', 'Escape']) await page.keyboard.press(k);
+        // A key is a person's: one pressed as Results opens would close it, so
+        // none is pressed once a dialog is open.
+        for (const k of [String(move.slot + 1), 'f', 'Enter', 'Escape']) {
+          if (await page.evaluate(() => !!document.querySelector('dialog[open]'))) break;
+          await page.keyboard.press(k);
+        }
       } else if (how === 'finger' && move.slot > 0) {
         await page.touchscreen.tap(...await at(grab(move.slot)));
       } else {
@@ -79,7 +84,7 @@ export function seats(check) {
     s.turn = async () => {
       if (how === 'keys') {
         await page.focus('#table');
-        await page.keyboard.press(' ');
+        if (!(await page.evaluate(() => !!document.querySelector('dialog[open]')))) await page.keyboard.press(' ');
       } else if (how === 'finger') {
         await page.touchscreen.tap(...await at(grab(0)));
       } else {
@@ -94,6 +99,14 @@ export function seats(check) {
     await page.bringToFront();
     await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
       && document.querySelectorAll('#menubar .item').length > 0, { timeout: 30000 });
+    // Counts the times Results opens, however briefly: a key of the test's
+    // pressed as it opens may close it again, as a person's would.
+    await page.evaluate(() => {
+      const results = document.getElementById('results');
+      window.resultsOpened = 0;
+      new MutationObserver(() => { if (results.open) window.resultsOpened++; })
+        .observe(results, { attributes: true, attributeFilter: ['open'] });
+    });
   }
 
   // Types the name into the sheet and sits down; true once seated.
@@ -113,8 +126,10 @@ export function seats(check) {
   async function playToResults(s, label, ms = 240000) {
     const { page } = s;
     const end = Date.now() + ms;
+    const opened = () => page.evaluate(() => window.resultsOpened);
+    const before = await opened();
     let tried = 0;
-    while (Date.now() < end) {
+    while (Date.now() < end && (await opened()) === before) {
       const p = await T.probe(page);
       if (p === null) break;  // a dialog: Results
       if (!p.running) { await sleep(20); continue; }
@@ -124,16 +139,16 @@ export function seats(check) {
         tried++;
         continue;
       }
-      const before = JSON.stringify([p.offered[0], p.stockPos]);
+      const shown = JSON.stringify([p.offered[0], p.stockPos]);
       await s.turn();
       await page.waitForFunction((before) => {
         if (document.querySelector('dialog.form[open]')) return true;
         const q = JSON.parse(UTF8ToString(Module._qv_probe()));
         return JSON.stringify([q.offered[0], q.stockPos]) !== before || !q.running;
-      }, { timeout: 3000, polling: 20 }, before).catch(() => {});
+      }, { timeout: 3000, polling: 20 }, shown).catch(() => {});
     }
     const open = await page.evaluate(() => Array.from(document.querySelectorAll('dialog[open]'), (d) => d.id).join());
-    check(open === 'results', `${label}: ${s.name}'s Results did not open (open: ${open || 'none'})`);
+    check(open === 'results' || (await opened()) > before, `${label}: ${s.name}'s Results did not open (open: ${open || 'none'})`);
     return tried;
   }
 
