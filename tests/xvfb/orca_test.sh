@@ -120,7 +120,8 @@ figures="Cards: -?[0-9]+, Penalty: -?[0-9]+, Points: -?[0-9]+, Total Points: -?[
 results="Results dialog Player 1 has Quorvane\. Human\. $figures CPU 1\. $figures CPU 2\. $figures CPU 3\. $figures"
 from=$(said)
 # wmhost's first dialog opens as the program starts, and on a loaded machine
-# Orca may not yet follow a program that new (it missed it twice in 40 runs).
+# Orca may not yet follow a program that new (it missed it in two whole runs
+# of the test command).
 # About was heard from the game above: here it is waited for, then answered,
 # and what counts is Results and Score.
 if heard=$(hear "$from" "About dialog .*"); then
