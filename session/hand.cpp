@@ -68,7 +68,7 @@ void TSession::Press(TButton button, int X, int Y) {
     if (offered != NoCard && offered != ClosedPile) {
       const TPos place = SlotPos[1][Game.DragSource];
       Game.Dragging = 1;
-      Game.DragCard = Game.OfferedCard(1, Game.DragSource);
+      Game.DragCard = offered;
       Display.DrawSlot(1, Game.DragSource, Game.ShownUnderHeldCard());
       Game.GrabX = static_cast<int16_t>(X - place.x);
       Game.GrabY = static_cast<int16_t>(Y - place.y);
