@@ -115,17 +115,33 @@ EMSCRIPTEN_KEEPALIVE void qv_online_leave() {
 EMSCRIPTEN_KEEPALIVE const char* qv_online_state() {
   if (!Table) return "null";
   const online::TSeatList& seats = Table->Seats();
-  Text = "{\"seat\":" + std::to_string(Table->Seat()) + ",\"host\":" + (Table->Host() ? "1" : "0") +
-         ",\"connected\":" + (Table->Connected() ? "1" : "0") +
-         ",\"full\":" + (Table->Full() ? "1" : "0") +
-         ",\"tokenRefused\":" + (Table->TokenRefused() ? "1" : "0") +
-         ",\"phase\":" + std::to_string(static_cast<int>(Table->Phase())) +
-         ",\"level\":" + std::to_string(seats.Level) +
-         ",\"hostPlace\":" + std::to_string(seats.Host) + ",\"token\":\"" +
-         (Table->Seat() ? Hex(Table->Token()) : "") + "\",\"places\":[";
-  for (size_t p = 0; p < seats.Places.size(); ++p)
-    Text += (p ? ",[" : "[") + std::to_string(static_cast<int>(seats.Places[p].Kind)) + "," +
-            Quoted(seats.Places[p].Name.c_str()) + "]";
+  // Appended piece by piece: a chain of string sums weighs on the page.
+  Text = "{\"seat\":";
+  const auto number = [](int n) { Text += std::to_string(n); };
+  const auto field = [&](const char* name, int n) {
+    Text += ",\"";
+    Text += name;
+    Text += "\":";
+    number(n);
+  };
+  number(Table->Seat());
+  field("host", Table->Host());
+  field("connected", Table->Connected());
+  field("full", Table->Full());
+  field("tokenRefused", Table->TokenRefused());
+  field("phase", static_cast<int>(Table->Phase()));
+  field("level", seats.Level);
+  field("hostPlace", seats.Host);
+  Text += ",\"token\":\"";
+  if (Table->Seat()) Text += Hex(Table->Token());
+  Text += "\",\"places\":[";
+  for (size_t p = 0; p < seats.Places.size(); ++p) {
+    Text += p ? ",[" : "[";
+    number(static_cast<int>(seats.Places[p].Kind));
+    Text += ',';
+    Text += Quoted(seats.Places[p].Name.c_str());
+    Text += ']';
+  }
   Text += "]}";
   return Text.c_str();
 }

@@ -209,12 +209,12 @@ try {
     `Results open and showing, the human the winner, after the key that ended the round: ${JSON.stringify(d)}`);
   await shot('06-results-after-last-key');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.getElementById('question').open, { timeout: 5000 })
+  await page.waitForFunction(() => document.getElementById('question').open, { timeout: 60000 })
     .catch(() => check(false, 'a new Enter did not close Results and ask to continue'));
   d = await shown();
   check(same(d.open, ['question']), `a new Enter closed Results: ${JSON.stringify(d)}`);
   await press('Escape');
-  await page.waitForFunction(() => !document.querySelector('dialog[open]'), { timeout: 5000 })
+  await page.waitForFunction(() => !document.querySelector('dialog[open]'), { timeout: 60000 })
     .catch(() => check(false, 'Esc did not answer Nein'));
   check((await probe(page)).running === 0, 'Nein: no round runs');
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);

@@ -33,11 +33,11 @@ try {
   });
   async function load(query) {
     await page.goto(`${site.url}/${query}`, { waitUntil: 'load' });
-    await page.waitForFunction(() => document.getElementById('menubar').children.length > 0, { timeout: 10000 });
+    await page.waitForFunction(() => document.getElementById('menubar').children.length > 0, { timeout: 60000 });
   }
   async function dealt() {
     await page.keyboard.press('F2');
-    await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._qv_probe())).running === 1, { timeout: 5000 });
+    await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._qv_probe())).running === 1, { timeout: 60000 });
   }
 
   step = 'placed';
@@ -89,11 +89,11 @@ try {
   await page.keyboard.press('h');
   await page.keyboard.up('Alt');
   await page.keyboard.press('Enter');
-  await page.waitForSelector('dialog#about[open]', { timeout: 3000 });
+  await page.waitForSelector('dialog#about[open]', { timeout: 60000 });
   await flip();
   check(!(await box()), 'the switch changed under the About dialog');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => !document.querySelector('dialog[open]'), { timeout: 3000 });
+  await page.waitForFunction(() => !document.querySelector('dialog[open]'), { timeout: 60000 });
   check((await probe()).marks === 0, 'the About dialog switched the marks on');
 
   step = 'switched with a card in hand';

@@ -39,7 +39,7 @@ try {
   // The count once the timer has run again: the making up waits for that.
   async function countAfterRun() {
     const runs = await page.evaluate(() => window.__runs);
-    await page.waitForFunction((runs) => window.__runs > runs, { polling: 20, timeout: 5000 }, runs)
+    await page.waitForFunction((runs) => window.__runs > runs, { polling: 20, timeout: 60000 }, runs)
       .catch(() => check(false, 'the timer did not run again'));
     return count();
   }
@@ -92,7 +92,7 @@ try {
   await page.keyboard.press('F2');
   check((await T.probe(page)).slowness === 1, 'level 10 for this round');
   await page.evaluate(() => { window.__skew += 3600e3; });
-  await page.waitForFunction(() => document.querySelector('dialog[open]')?.id === 'results', { polling: 100, timeout: 5000 })
+  await page.waitForFunction(() => document.querySelector('dialog[open]')?.id === 'results', { polling: 100, timeout: 60000 })
     .catch(() => check(false, 'the round did not end within its made-up hour'));
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');

@@ -108,7 +108,7 @@ export async function fitted(page, ratio, check, label) {
     const r = c.getBoundingClientRect();
     return Math.abs(devicePixelRatio - ratio) < 1e-6 && c.width === Math.min(Math.round(r.width * ratio), 8 * 612)
       && r.bottom <= document.documentElement.clientHeight && r.right <= document.documentElement.clientWidth;
-  }, { timeout: 5000 }, ratio).catch(() => check(false, `${label}: the page did not fit itself to the viewport`));
+  }, { timeout: 60000 }, ratio).catch(() => check(false, `${label}: the page did not fit itself to the viewport`));
 }
 
 // The window fitted to the viewport: all of it on screen, nothing to

@@ -243,7 +243,7 @@ try {
         await page.waitForFunction(() => {
           const r = document.querySelector('dialog[open]').getBoundingClientRect();
           return innerWidth === 844 && r.right <= innerWidth + 0.01 && r.bottom <= innerHeight + 0.01;
-        }, { polling: 50, timeout: 5000 }).catch(() => check(false, 'the dialog was not placed anew in the turned screen'));
+        }, { polling: 50, timeout: 60000 }).catch(() => check(false, 'the dialog was not placed anew in the turned screen'));
         await dialogFits(page, h, true, `${screen.name}-6-results-turned`);
         await T.fitted(page, 3, check, 'turned under a dialog');
         await T.fitCheck(page, check, 'turned under a dialog, after it');

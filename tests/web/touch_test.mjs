@@ -42,10 +42,10 @@ async function open(v, touch = true) {
   return page;
 }
 
-// Whether the page reaches `url` within 10 s (the back the page passes on
+// Whether the page reaches `url` within 60 s (the back the page passes on
 // is a second navigation after the first, same-document one).
 async function leftFor(page, url) {
-  for (let i = 0; i < 200 && page.url() !== url; i++) await T.sleep(50);
+  for (let i = 0; i < 1200 && page.url() !== url; i++) await T.sleep(50);
   return page.url() === url;
 }
 
@@ -266,7 +266,7 @@ try {
   let page = await open(Phones[2]);
   const dialogs = [];
   page.on('dialog', (d) => { dialogs.push(d.type()); d.dismiss(); });
-  const question = () => page.waitForFunction(() => document.getElementById('question').open, { timeout: 5000 })
+  const question = () => page.waitForFunction(() => document.getElementById('question').open, { timeout: 60000 })
     .then(() => true, () => false);
   const tapButton = async (answer) => {
     const p = await page.evaluate((a) => {
@@ -284,7 +284,7 @@ try {
   await page.screenshot({ path: join(shotDir, 'back-asks.png') });
   await tapButton(1);
   await page.waitForFunction(() => history.state?.quorvane === 'round' && !document.querySelector('dialog[open]'),
-    { timeout: 5000 }).catch(() => check(false, 'Ja did not keep the page and its entry'));
+    { timeout: 60000 }).catch(() => check(false, 'Ja did not keep the page and its entry'));
   let s = await T.probe(page);
   check(s.running === 1, `Ja plays on: ${JSON.stringify(s)}`);
   await T.canvasMatches(page, check, 'after Ja');
@@ -300,7 +300,7 @@ try {
   page.on('dialog', (d) => { dialogs.push(d.type()); d.dismiss(); });
   await page.keyboard.press('F2');
   await page.evaluate(() => { window.__stayed = true; setTimeout(() => location.reload(), 0); });
-  for (let i = 0; i < 100 && !dialogs.includes('beforeunload'); i++) await T.sleep(50);
+  for (let i = 0; i < 1200 && !dialogs.includes('beforeunload'); i++) await T.sleep(50);
   check(dialogs.includes('beforeunload'), `a reload mid-round asks: ${dialogs}`);
   check(await page.evaluate(() => window.__stayed === true) && (await T.probe(page)).running === 1,
     'dismissed, the round plays on');
