@@ -11,10 +11,14 @@ if ! command -v dbus-run-session >/dev/null || ! "$python" -c 'import pyatspi' 2
   echo "SKIP: dbus-run-session or python3-pyatspi is not installed"
   exit 77
 fi
-# A session bus of its own, so that the accessibility bus it starts is too.
+# A session bus of its own, so that the accessibility bus it starts is too;
+# with a runtime folder of its own, where that bus puts its socket (without
+# one, every session's would be the same path in the home folder).
 if [ -z "${QUORVANE_OWN_BUS:-}" ]; then
-  QUORVANE_OWN_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+  XDG_RUNTIME_DIR=$(mktemp -d) QUORVANE_OWN_BUS=1 \
+    exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
 fi
+bus_dir=$XDG_RUNTIME_DIR
 
 fail() {
   echo "FAIL: $*"
@@ -29,6 +33,6 @@ fi
 
 source "$here/xvfb_server.sh"
 start_xvfb 1280x1024x24
-XDG_RUNTIME_DIR=$(mktemp -d)
-export XDG_RUNTIME_DIR QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+trap 'stop_all; rm -rf "$bus_dir"' EXIT
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 "$python" "$here/accessibility_tree.py" "$1" "$2"

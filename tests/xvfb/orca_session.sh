@@ -17,9 +17,14 @@ need_orca() {
 
 # own_bus SCRIPT ARGS...: runs the script again in a session bus of its own,
 # so that the accessibility bus it starts is too; returns at once inside it.
+# That bus's socket goes under XDG_RUNTIME_DIR, or else to one path in the
+# home folder that every session shares, where two tests at once (or a
+# window manager's toolkit) would take each other's bus: the session gets a
+# runtime folder of its own before its bus starts.
 own_bus() {
   if [ -z "${QUORVANE_OWN_BUS:-}" ]; then
-    QUORVANE_OWN_BUS=1 exec dbus-run-session -- "$@" 2> >(grep -v '^dbus-daemon' >&2)
+    XDG_RUNTIME_DIR=$(mktemp -d) QUORVANE_OWN_BUS=1 \
+      exec dbus-run-session -- "$@" 2> >(grep -v '^dbus-daemon' >&2)
   fi
 }
 
@@ -34,7 +39,8 @@ start_orca() {
   # scratch ones.
   scratch=$(mktemp -d)
   orca_pid=
-  trap 'kill $orca_pid 2>/dev/null; stop_all; rm -rf "$scratch"' EXIT
+  bus_dir=$XDG_RUNTIME_DIR
+  trap 'kill $orca_pid 2>/dev/null; stop_all; rm -rf "$scratch" "$bus_dir"' EXIT
   export XDG_RUNTIME_DIR=$scratch/run XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 

@@ -75,13 +75,7 @@ close_menu() {
 "$game" 2>>"$scratch/game.err" &
 game_pid=$!
 find_window
-# A window that takes the focus as its program starts is not always heard on
-# a loaded machine (in one whole run of the test command Orca said nothing of
-# it, while every later focus was heard). The table's name is heard again
-# each time a menu closes below, where it is required.
-if ! hear 0 "Card table canvas." >/dev/null; then
-  echo "The table was not heard as the window took the focus at start; heard as menus close below"
-fi
+hear 0 "Card table canvas." >/dev/null || fail "the table was not heard as the window took the focus"
 
 # The menus, between games: each item by its caption, a level with its tick;
 # Stop Game is skipped while it is disabled.

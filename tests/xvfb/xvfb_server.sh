@@ -116,9 +116,11 @@ stop_all() {
 }
 
 # start_wm MANAGER: none, openbox, xfwm4 or mutter (the last two in a D-Bus
-# session of their own, for their settings). Returns once the manager has announced itself on the
-# root window. The test command installs both managers: one that is missing
-# or does not start fails the test.
+# session of their own, for their settings, and kept off the accessibility
+# bus, whose socket would otherwise sit where a screen reader's test has
+# its). Returns once the manager has announced itself on the root window.
+# The test command installs both managers: one that is missing or does not
+# start fails the test.
 start_wm() {
   wm=$1
   wm_log=$(mktemp)
@@ -131,11 +133,11 @@ start_wm() {
     xfwm4)
       command -v xfwm4 >/dev/null && command -v dbus-run-session >/dev/null ||
         fail "xfwm4 or dbus-run-session is not installed"
-      dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$wm_log" 2>&1 &
+      NO_AT_BRIDGE=1 dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$wm_log" 2>&1 &
       ;;
     mutter)  # not in the test command (ninety packages); by hand
       command -v mutter >/dev/null || fail "mutter is not installed"
-      dbus-run-session -- mutter --x11 --replace >"$wm_log" 2>&1 &
+      NO_AT_BRIDGE=1 dbus-run-session -- mutter --x11 --replace >"$wm_log" 2>&1 &
       ;;
     *) fail "no such window manager: $wm" ;;
   esac
