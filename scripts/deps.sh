@@ -6,8 +6,9 @@ set -euo pipefail
 build=(cmake make g++ qt6-base-dev qt6-websockets-dev libxcb1-dev fonts-dejavu-core fonts-liberation2)
 # The browser page: what builds it (emscripten, under node; no Qt) and
 # serves it with its tables (quorvane-server: g++ and Boost; python3 checks
-# the port first), then what its tests and benchmark drive it with.
-web=(cmake make g++ emscripten nodejs python3 libboost1.81-dev)
+# the port first; terser shortens its script), then what its tests and
+# benchmark drive it with.
+web=(cmake make g++ emscripten nodejs node-terser python3 libboost1.81-dev)
 web_test=(chromium)
 # The table server (quorvane-server): Asio and Beast, headers only. The game
 # itself never needs them.
