@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QWebSocket>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -64,6 +65,30 @@ bool Soon(const std::function<bool()>& done) {
   return true;
 }
 
+// A fast person's pace: on the loopback the server answers at once, so acts
+// made on each answer would pass the server's limit of messages a second and
+// lose the connection. Ready waits until one more act keeps to two thirds of
+// that limit in every second; Sent counts an act that went out.
+class TPace {
+ public:
+  TPace() { Clock.start(); }
+  void Ready() {
+    while (Acts.size() >= Limit) {
+      if (Clock.elapsed() - Acts.front() > 1000) {
+        Acts.pop_front();
+      } else {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+    }
+  }
+  void Sent() { Acts.push_back(Clock.elapsed()); }
+
+ private:
+  static constexpr size_t Limit = server::TTable::MaxMessagesPerSecond * 2 / 3;
+  QElapsedTimer Clock;
+  std::deque<qint64> Acts;
+};
+
 QUrl SocketOf(uint16_t port, const std::string& code) {
   return *TTableSeat::SocketUrl(
       QString("http://127.0.0.1:%1/?table=%2").arg(port).arg(QString::fromStdString(code)));
@@ -115,15 +140,20 @@ TEST(TableSeat, TheWindowPlaysAtATableAndComesBackAfterACut) {
   ASSERT_TRUE(Soon([&] { return t.Seat->Table().Phase() == TPhase::Running; }));
   // Its own cards, laid where they fit by the session's hand, land on the
   // server's table.
-  // Each act waits for the server's answer, as a person's pace would.
+  // Each act waits for the server's answer and keeps a person's pace.
+  TPace pace;
   int laid = 0;
   for (int tries = 0; tries < 100 && laid < 3; ++tries) {
     for (uint16_t slot = 1; slot <= 5; ++slot) {
+      pace.Ready();
       if (t.Window.Session.LayWhereItFits(slot) == 0) continue;
+      pace.Sent();
       ++laid;
       ASSERT_TRUE(Soon([&] { return t.AgreesWithServer(); }));
     }
     const TPos stock = SlotPos[1][StockSlot];
+    pace.Ready();
+    pace.Sent();
     t.Window.Session.TableMouseDown(TButton::Right, stock.x + 5, stock.y + 5);
     t.Window.Session.TablaeMouseUp(TButton::Right, stock.x + 5, stock.y + 5);
     ASSERT_TRUE(Soon([&] { return t.AgreesWithServer(); }));
