@@ -73,6 +73,7 @@ bool TClientState::Lay(TView& view, const TPlay& play) {
     case ReserveSlot:
       own[ReserveSlot - 1] = view.UnderReserve;
       view.UnderReserve = NoCard;
+      if (view.ReserveCount > 0) view.ReserveCount -= 1;
       break;
     default:
       own[play.Slot - 1] = NoCard;

@@ -23,6 +23,7 @@ TView SeatView(const TGame& game, uint8_t seat, TPhase phase, uint16_t deal, uin
   // The card a player sees under their reserve top when they lift it.
   const TPlayer& own = game.Players[seat];
   if (own.ReserveCount >= 2) view.UnderReserve = own.Reserve[own.ReserveCount - 1];
+  view.ReserveCount = static_cast<uint8_t>(own.ReserveCount);
   return view;
 }
 

@@ -17,8 +17,8 @@ namespace {
 
 // The places as the game keeps them, holding just what the view shows: a
 // stock of one card (none when used up), the reserve's top over the card the
-// player has seen under it, `reserve` cards in all.
-void Picture(const TView& view, uint8_t reserve, TGame& game) {
+// player has seen under it, as many cards as the view counts for one's own.
+void Picture(const TView& view, TGame& game) {
   game.Running = view.Phase == TPhase::Running;
   game.PendingCpuPlayer = 0;
   game.PileCount = 0;
@@ -36,8 +36,7 @@ void Picture(const TView& view, uint8_t reserve, TGame& game) {
     p.StockCount = p.Stock[1] == NoCard ? 0 : 1;
     const uint8_t top = cards[ReserveSlot - 1];
     const uint8_t under = place == 1 ? view.UnderReserve : NoCard;
-    uint8_t count = top == NoCard ? 0 : place == 1 ? reserve : 1;
-    if (top != NoCard) count = std::max<uint8_t>(count, under != NoCard ? 2 : 1);
+    const uint8_t count = top == NoCard ? 0 : place == 1 ? view.ReserveCount : 1;
     // Nothing is known below the top but the card seen under it.
     std::fill(std::begin(p.Reserve), std::end(p.Reserve), NoCard);
     p.ReserveCount = count;
@@ -78,7 +77,7 @@ void TSession::ShowTable(bool newDeal) {
       (!running || newDeal || view.Places[0][Game.DragSource - 1] != Game.DragCard))
     Drop(-1, -1);
   const TGame was = Game;
-  Picture(view, Table->ReserveLeft(), Game);
+  Picture(view, Game);
   if (newDeal) ForgetPiles();
   if (newDeal || was.Running != Game.Running) {
     StockUntold = false;

@@ -106,16 +106,6 @@ void TOnlineTable::Handle(const TMessage& message) {
     const TView& was = State.Server();
     const bool newDeal =
         view->Phase == TPhase::Running && (was.Phase != TPhase::Running || view->Deal != was.Deal);
-    if (newDeal) {
-      Reserve = 10;
-    } else if (view->Phase == TPhase::Running &&
-               view->Places[0][ReserveSlot - 1] != was.Places[0][ReserveSlot - 1]) {
-      if (Reserve > 0) --Reserve;
-    }
-    // A top with nothing seen under it is the last card, whatever was counted.
-    if (view->Phase == TPhase::Running && view->UnderReserve == NoCard &&
-        view->Places[0][ReserveSlot - 1] != NoCard)
-      Reserve = 1;
     if (view->Phase != TPhase::RoundOver) ResultsWait = false;
     State.Apply(*view);
     Session.ShowTable(newDeal);
@@ -152,12 +142,6 @@ void TOnlineTable::ShowResults(const TResults& results) {
   Session.ShowTableResults(results);
   // Only the host is asked; the others wait for the answer's next deal.
   if (ResultsWait && Host()) AskContinue();
-}
-
-uint8_t TOnlineTable::ReserveLeft() const {
-  const uint8_t shown = State.Shown().Places[0][ReserveSlot - 1];
-  const bool laid = shown != State.Server().Places[0][ReserveSlot - 1];
-  return static_cast<uint8_t>(laid && Reserve > 0 ? Reserve - 1 : Reserve);
 }
 
 void TOnlineTable::AskContinue() {

@@ -81,9 +81,6 @@ class TOnlineTable {
   // Turns the stock: false if it waits for the server already.
   bool Turn();
   void Send(const online::TMessage& message);
-  // This seat's reserve cards as its screen shows them, counted from 10 at
-  // each deal seen from its start: every change of its top is one card gone.
-  uint8_t ReserveLeft() const;
 
   void Handle(const online::TMessage& message);
   void AskContinue();
@@ -100,7 +97,6 @@ class TOnlineTable {
   bool Open = false;
   bool TableFull = false;
   bool BadToken = false;
-  uint8_t Reserve = 10;
   // Results that wait for the host's answer, for a seat that becomes host
   // before anyone answered.
   bool ResultsWait = false;

@@ -18,6 +18,7 @@ TView Table() {
   v.Piles = {1, 21};
   v.Places = {{{7, 22, 31, 2, 9}, {41, 5, 6, 8, 10}, {41, 5, 6, 8, 10}, {41, 5, 6, 8, 10}}};
   v.UnderReserve = 23;
+  v.ReserveCount = 6;
   return v;
 }
 
@@ -28,6 +29,7 @@ TEST(ClientState, ADropShowsAtOnceAndWaitsForTheServersWord) {
   ASSERT_TRUE(c.Predict(5, TPlay{2, Reserve, 22, 2}));
   EXPECT_EQ(c.Shown().Piles[1], 22);
   EXPECT_EQ(c.Shown().Places[0][1], 23);
+  EXPECT_EQ(c.Shown().ReserveCount, 5);
   // That card can wait: the place's drop is unanswered.
   EXPECT_FALSE(c.Predict(6, TPlay{2, Reserve, 23, 2}));
   // A row drop leaves its place empty until the refill is told.
@@ -38,6 +40,7 @@ TEST(ClientState, ADropShowsAtOnceAndWaitsForTheServersWord) {
   c.Refuse(5);
   EXPECT_EQ(c.Shown().Piles[1], 21);
   EXPECT_EQ(c.Shown().Places[0][1], 22);
+  EXPECT_EQ(c.Shown().ReserveCount, 6);
   EXPECT_EQ(c.Shown().Piles[0], 2);
   // A view that answers message 6 settles it.
   TView after = Table();

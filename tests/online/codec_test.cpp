@@ -19,6 +19,7 @@ TView RunningView() {
   v.Piles = {1, 12, 41, 0};
   v.Places = {{{5, 6, 7, 8, 9}, {41, 16, 17, 18, 19}, {41, 26, 27, 28, 29}, {41, 36, 37, 38, 39}}};
   v.UnderReserve = 4;
+  v.ReserveCount = 7;
   return v;
 }
 
@@ -78,7 +79,7 @@ TEST(Codec, EveryMessageComesBackAsItWent) {
     EXPECT_EQ(back, message) << "message " << message.index();
   }
   // The view is sent most often: its size is the format's cost.
-  EXPECT_EQ(Encode(RunningView(), 1).size(), 52u);
+  EXPECT_EQ(Encode(RunningView(), 1).size(), 53u);
 }
 
 // The frame with its body cut or grown by `delta` bytes, its length field
@@ -115,6 +116,16 @@ TEST(Codec, MalformedFramesAreRefusedWithTheirReason) {
   rowGap.Places[1][3] = 0;
   TView badPhase = RunningView();
   badPhase.Phase = static_cast<TPhase>(3);
+  TView noReserve = RunningView();
+  noReserve.ReserveCount = 0;
+  TView elevenInReserve = RunningView();
+  elevenInReserve.ReserveCount = 11;
+  TView nothingSeenUnderTop = RunningView();
+  nothingSeenUnderTop.UnderReserve = 0;
+  TView seenUnderTheLast = RunningView();
+  seenUnderTheLast.ReserveCount = 1;
+  TView idleWithReserve;
+  idleWithReserve.ReserveCount = 10;
   TSeatList hostIsComputer = FourSeats();
   hostIsComputer.Host = 2;
   TSeatList namedComputer = FourSeats();
@@ -152,7 +163,8 @@ TEST(Codec, MalformedFramesAreRefusedWithTheirReason) {
        E::Length},
       {"length high byte", Patched(play, 1, 1), S, 4, E::Length},
       {"version 0", Patched(play, 2, 0), S, 4, E::BadVersion},
-      {"version 2", Patched(play, 2, 2), S, 4, E::BadVersion},
+      {"version 1", Patched(play, 2, 1), S, 4, E::BadVersion},
+      {"version 3", Patched(play, 2, 3), S, 4, E::BadVersion},
       {"replayed", play, S, 5, E::Sequence},
       {"skipped", play, S, 3, E::Sequence},
       {"backwards", play, S, 9, E::Sequence},
@@ -206,6 +218,11 @@ TEST(Codec, MalformedFramesAreRefusedWithTheirReason) {
       {"another's stock card shown", Encode(othersStockShown, 5), C, 4, E::Field},
       {"own stock as the back", Encode(ownStockBack, 5), C, 4, E::Field},
       {"a row gap in a round", Encode(rowGap, 5), C, 4, E::Field},
+      {"an empty reserve in a round", Encode(noReserve, 5), C, 4, E::Field},
+      {"eleven reserve cards", Encode(elevenInReserve, 5), C, 4, E::Field},
+      {"more than the top with none seen", Encode(nothingSeenUnderTop, 5), C, 4, E::Field},
+      {"a card seen under the last", Encode(seenUnderTheLast, 5), C, 4, E::Field},
+      {"a reserve on the bare table", Encode(idleWithReserve, 5), C, 4, E::Field},
       {"refusal of message 0", Encode(TRefused{0, TReason::LostRace}, 5), C, 4, E::Field},
       {"refusal reason 0", Patched(Encode(TRefused{3, TReason::LostRace}, 5), 12, 0), C, 4,
        E::Field},

@@ -58,6 +58,7 @@ TEST(SeatView, PlacesAreTurnedSoThatEachSeatSitsInPlaceOne) {
     }
     const TPlayer& own = t.Game.Players[seat];
     EXPECT_EQ(v.UnderReserve, own.Reserve[own.ReserveCount - 1]);
+    EXPECT_EQ(v.ReserveCount, own.ReserveCount);
     EXPECT_EQ(v.Piles[0], 2);
     EXPECT_EQ(v.Piles[1], 31);
     EXPECT_EQ(v.Piles[2], 0);

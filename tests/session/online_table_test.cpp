@@ -479,7 +479,8 @@ TEST_F(OnlineTable, WithTheTableGoneTheSessionIsTheGameOnOneScreenAgain) {
 }
 
 // The keys speak of the table as the seat sees it: a turned stock's card
-// once the server tells it, the reserve counted down by the seat's plays.
+// once the server tells it, the reserve as the server counts it, also for a
+// screen that came in the middle of the round.
 TEST_F(OnlineTable, TheKeysSpeakOfTheSeatsOwnTable) {
   TPerson& ann = Sit("Ann");
   ScriptRace(Rng);  // Ann's rows: blue 2, blue 1
@@ -518,6 +519,17 @@ TEST_F(OnlineTable, TheKeysSpeakOfTheSeatsOwnTable) {
   Pump();
   EXPECT_EQ(reserveOf(), "8");
   EXPECT_EQ(Table.Game().Players[1].ReserveCount, 8);
+
+  // A reload in the middle of the round counts what the server counts.
+  TPerson& again = *People.emplace_back(std::make_unique<TPerson>("Ann again", 5));
+  Connect(again);
+  again.Online->Rejoin(ann.Online->Token());
+  Pump();
+  again.Front.Said.clear();
+  again.Session.TableKey(TKey::Cards);
+  ASSERT_FALSE(again.Front.Said.empty());
+  EXPECT_NE(again.Front.Said[0].find(" of 8,"), std::string::npos) << again.Front.Said[0];
+  EXPECT_EQ(again.Session.Game.Players[1].ReserveCount, 8);
 }
 
 // A card picked up while the server answers the last drop stays in hand;
