@@ -139,8 +139,9 @@ try {
 
   step = 'load';
   await page.goto(`${site.url}/`, { waitUntil: 'load' });
+  // Polled on a timer: polling by animation frames would count as the page's.
   await page.waitForFunction(() => performance.getEntriesByName('quorvane-first-paint').length > 0
-    && document.querySelectorAll('#menubar .item').length > 0);
+    && document.querySelectorAll('#menubar .item').length > 0, { polling: 50 });
   check(await page.title() === 'Quorvane for Windows', 'document title');
   const bare = await canvasMatches('bare table');
   check(bare.width === W && bare.cssWidth === W, `canvas ${bare.width} px, ${bare.cssWidth} CSS px at ratio 1`);
@@ -375,7 +376,7 @@ try {
   check(next.ratio === 2, `the ratio changed under the dialogs is taken up after them: ${next.ratio}`);
   await shot('09-next-round');
   await viewport(1);
-  await page.waitForFunction(() => document.getElementById('table').width === 612);
+  await page.waitForFunction(() => document.getElementById('table').width === 612, { polling: 50 });
 
   // ---- the Score dialog: a game to 100 is a dozen rounds, so the page
   // shows it here with sample texts the way the game hands them over.

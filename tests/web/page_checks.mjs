@@ -101,14 +101,16 @@ export async function layACard(page, check, dragWith, turn) {
 }
 
 // Waits until the page has fitted itself to the viewport set last: the
-// ratio taken up and the canvas holding the device pixels it covers.
+// ratio taken up and the canvas holding the device pixels it covers. It
+// polls on a timer: puppeteer's default polls by animation frames, which
+// browser_test.mjs counts as the page's own.
 export async function fitted(page, ratio, check, label) {
   await page.waitForFunction((ratio) => {
     const c = document.getElementById('table');
     const r = c.getBoundingClientRect();
     return Math.abs(devicePixelRatio - ratio) < 1e-6 && c.width === Math.min(Math.round(r.width * ratio), 8 * 612)
       && r.bottom <= document.documentElement.clientHeight && r.right <= document.documentElement.clientWidth;
-  }, { timeout: 60000 }, ratio).catch(() => check(false, `${label}: the page did not fit itself to the viewport`));
+  }, { timeout: 60000, polling: 50 }, ratio).catch(() => check(false, `${label}: the page did not fit itself to the viewport`));
 }
 
 // The window fitted to the viewport: all of it on screen, nothing to
