@@ -53,7 +53,20 @@ export function seats(check) {
       : { width: 900, height: 640, deviceScaleFactor: 1 });
     const at = (p) => T.tableToPage(page, p[0], p[1]);
     const s = { page, how, name, problems };
+    // A fast person's pace: the server closes a connection that sends more
+    // than 30 messages a second, and over the loopback it answers a move
+    // before the next could be made. At most 20 moves and turns a second.
+    const acts = [];
+    const paced = async () => {
+      while (acts.length >= 20) {
+        const wait = acts[0] + 1000 - Date.now();
+        if (wait > 0) await sleep(wait);
+        else acts.shift();
+      }
+      acts.push(Date.now());
+    };
     s.move = async (move) => {
+      await paced();
       if (how === 'keys') {
         await page.focus('#table');
         // F carries the card to where it fits on this screen, Enter lays it;
@@ -82,6 +95,7 @@ export function seats(check) {
       }
     };
     s.turn = async () => {
+      await paced();
       if (how === 'keys') {
         await page.focus('#table');
         if (!(await page.evaluate(() => !!document.querySelector('dialog[open]')))) await page.keyboard.press(' ');
