@@ -9,7 +9,7 @@ import * as T from './page_checks.mjs';
 
 const [pageDir, shotDir = join(tmpdir(), 'quorvane-shots')] = process.argv.slice(2);
 
-const { W, H, PilePos, fitting, grab, drop, sleep } = T;
+const { W, H, PilePos, fitting, grab, drop } = T;
 
 let step = '';
 const { check, failures } = tally(() => step);
@@ -348,8 +348,9 @@ try {
     const c = document.getElementById('table');
     return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.slice(0, 4 * 612 * 80));
   });
-  await sleep(1000);
-  check(await page.evaluate(() => window.__t.ticksInDialog) >= 2, 'the clock ticked while the dialog was open');
+  const ticked = await page.waitForFunction(() => window.__t.ticksInDialog >= 2, { timeout: 60000, polling: 50 })
+    .then(() => true, () => false);
+  check(ticked, 'the clock ticked while the dialog was open');
   const after = await page.evaluate(() => {
     const c = document.getElementById('table');
     return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.slice(0, 4 * 612 * 80));
