@@ -103,22 +103,19 @@ var Module = (function () {
     if (typeof Module.run !== 'function') damaged(script.src);
   }, true);
 
-  // The wasm, asked for by index.html's head and compiled from here on, in
-  // the background while quorvane.js loads and runs; a failure can be told
-  // apart. Resolves to the module, or to null once the page has said why
-  // there is none.
+  // The wasm, asked for by index.html's head and compiled there as it
+  // arrives, in the background while quorvane.js loads and runs; a failure
+  // can be told apart. Resolves to the module, or to null once the page has
+  // said why there is none.
   function compile() {
     if (state !== 'loading') return Promise.resolve(null);
-    return QuorvaneWasm.then(function (response) {
+    return QuorvaneWasm.then(function (wasm) {
+      var response = wasm.response;
       if (!response.ok) throw { why: byStatus(response.status) };
       progress();
-      countChunks(response.clone().body.getReader());
-      // A streaming compile refuses any type but application/wasm; a server
-      // that does not know the type still sends the right bytes.
-      var streams = WebAssembly.compileStreaming
-        && /^application\/wasm\b/i.test(response.headers.get('Content-Type') || '');
-      return (streams ? WebAssembly.compileStreaming(response)
-        : response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); }))
+      countChunks(wasm.copy.body.getReader());
+      // A server that does not know the type still sends the right bytes.
+      return (wasm.module || response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); }))
         .catch(function (e) {
           throw { why: e instanceof WebAssembly.CompileError ? (isPage(response) ? SentPage : 'the game arrived incomplete or damaged')
             : e instanceof TypeError ? lostConnection() : 'this browser could not start it' };

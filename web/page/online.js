@@ -15,8 +15,8 @@
   O.detect = function () {
     var wasm = window.QuorvaneWasm;
     if (!wasm || !window.WebSocket || !window.sessionStorage) return Promise.resolve(false);
-    return wasm.then(function (r) {
-      return r.headers.get('Server') === 'Quorvane' &&
+    return wasm.then(function (w) {
+      return w.response.headers.get('Server') === 'Quorvane' &&
         fetch('online', { cache: 'no-store' }).then(function (a) { return a.status === 204; });
     }).catch(function () { return false; });
   };

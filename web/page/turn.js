@@ -13,14 +13,21 @@
     'text-align: center; left: 8px; right: 8px';
   P.body.append(line);
 
+  // Measured only where it may show: the first text laid out costs the
+  // page its fonts, and before the game is up that would hold back the
+  // table's first paint (the first resize observation comes before it).
   P.placeTurn = function () {
+    if (!P.started || P.ended || !P.phone()) {
+      line.style.display = 'none';
+      return;
+    }
     var root = doc.documentElement, vw = root.clientWidth, vh = root.clientHeight;
     var bar = P.bar.getBoundingClientRect().height;
     var now = Math.min(vw / P.W, (vh - bar) / P.H), turned = Math.min(vh / P.W, (vw - bar) / P.H);
     var r = P.frame.getBoundingClientRect();
     line.style.display = 'block';
     var top = r.top - line.offsetHeight - 12;
-    var shown = P.started && !P.ended && P.phone() && vh > vw && turned >= Gain * now && top >= 8;
+    var shown = vh > vw && turned >= Gain * now && top >= 8;
     line.style.top = top + 'px';
     line.style.display = shown ? 'block' : 'none';
   };
