@@ -47,11 +47,17 @@ plays_at_1() {
   # The last computer's stock, at the table's far corner, shows.
   wait_for "$wait_limit" back_at 340 343 || fail "no back at the bottom-right stock"
   "$probe" shot "$shots/$1.png"
-  # A right click on the stock turns it on.
-  local before
-  before=$(card_at 10 10)
-  xdotool mousemove $((X + 30)) $((Y + HEIGHT - 413 + 40)) click 3
-  wait_for "$wait_limit" turned || fail "a click on the stock did not turn it"
+  # A right click on the stock turns it on. The first turn of a deal
+  # reshuffles the stock and may show the card it showed before: only three
+  # clicks in a row that change nothing mean a click missed.
+  local before misses=0
+  while :; do
+    before=$(card_at 10 10)
+    xdotool mousemove $((X + 30)) $((Y + HEIGHT - 413 + 40)) click 3
+    wait_for 10 turned && break
+    misses=$((misses + 1))
+    [ "$misses" -lt 3 ] || fail "three right clicks on the stock did not turn it"
+  done
 }
 
 scale_cases() {
