@@ -41,6 +41,7 @@ void ExpectOnlyWhatTheSeatSees(const server::TTable& table, const TClient& c, co
             << "seat " << int{c.Seat} << " place " << int{place} << " slot " << int{slot};
     const TPlayer& own = g.Players[c.Seat];
     ASSERT_EQ(v->UnderReserve, own.ReserveCount >= 2 ? own.Reserve[own.ReserveCount - 1] : 0);
+    ASSERT_EQ(v->ReserveCount, own.ReserveCount);
   } else if (const auto* r = std::get_if<TResults>(&m)) {
     for (uint8_t place = 1; place <= 4; ++place) {
       const TPlayer& p = g.Players[(c.Seat + place - 2) % 4 + 1];
