@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { finish, openBrowser, tally } from './harness.mjs';
 import { seats, startServer } from './tables.mjs';
+import * as T from './page_checks.mjs';
 
 const [pageDir, serverBin, shotDir = join(tmpdir(), 'quorvane-online-shots')] = process.argv.slice(2);
 let step = '';
@@ -51,6 +52,25 @@ try {
   check(JSON.stringify(list) === JSON.stringify(['Bea (you)', 'Cy', 'Dov', 'Ann (host)']), `Bea's sheet lists ${JSON.stringify(list)}`);
   await shot(bea.page, 'sheet-phone');
   await shot(ann.page, 'sheet-host');
+
+  step = 'the button keeps off the table';
+  // On the phone upright and turned: the button and the switch cover no
+  // table pixel, whichever side of the window they find room on.
+  const clear = (page) => page.evaluate(() => {
+    const t = document.getElementById('table').getBoundingClientRect();
+    return ['friends', 'marks'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      const apart = r.right <= t.left || r.left >= t.right || r.bottom <= t.top || r.top >= t.bottom;
+      return apart && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight ? '' : id;
+    }).join(' ').trim();
+  });
+  for (const [width, height] of [[390, 844], [844, 390], [390, 844]]) {
+    await bea.page.setViewport({ width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await T.fitted(bea.page, 2, check, `Bea at ${width}x${height}`);
+    const over = await clear(bea.page);
+    check(over === '', `Bea at ${width}x${height}: over the table or off the screen: ${over}`);
+    if (width > height) await shot(bea.page, 'phone-turned');
+  }
 
   step = 'a fifth finds the table full';
   const eve = await seat(browser, 'mouse', 'Eve');

@@ -155,12 +155,23 @@
     else if (!O.code) ask(null);
   });
 
-  // Beside the switch, on its line: to its left.
-  P.placeFriends = function (sx, sy, sh, edge) {
+  // Beside the switch, on its line: to its left. Where the switch stands
+  // beside the window's foot, its line is the table's: the button goes above
+  // the switch if that column holds it, else on the menu bar's empty end.
+  P.placeFriends = function (sx, sy, sh, edge, beside) {
     if (!button.classList.contains('ready')) return;
     var r = button.getBoundingClientRect();
-    button.style.left = Math.max(edge, sx - 8 - Math.ceil(r.width)) + 'px';
-    button.style.top = Math.max(0, sy + (sh - Math.ceil(r.height)) / 2) + 'px';
+    var bw = Math.ceil(r.width), bh = Math.ceil(r.height);
+    var left = sx - 8 - bw, top = sy + (sh - bh) / 2;
+    if (beside && sx + bw <= beside.vw - edge) {
+      left = sx;
+      top = sy - 8 - bh;
+    } else if (beside) {
+      left = beside.right - 4 - bw;
+      top = beside.top + (beside.barHeight - bh) / 2;
+    }
+    button.style.left = Math.max(edge, left) + 'px';
+    button.style.top = Math.max(0, top) + 'px';
   };
 
   // Once the game has started: a link's table is sat at, back in this

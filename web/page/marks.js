@@ -32,11 +32,12 @@
     var r = marks.getBoundingClientRect();
     var sw = Math.ceil(r.width), sh = Math.ceil(r.height), gap = 4;
     var edge = P.coarse.matches ? 12 : 0;
-    var onBar = false, sx, sy;
+    var onBar = false, beside = false, sx, sy;
     if (y + h + gap + sh <= vh - edge) {
       sx = Math.min(x + w - sw, vw - edge - sw);
       sy = y + h + gap;
     } else if (x + w + gap + sw <= vw - edge) {
+      beside = true;
       sx = x + w + gap;
       sy = Math.min(y + h - sh, vh - edge - sh);
     } else {
@@ -50,6 +51,7 @@
     marks.style.left = Math.max(edge, sx) + 'px';
     marks.style.top = Math.max(0, sy) + 'px';
     marks.style.visibility = 'visible';
-    P.placeFriends(Math.max(edge, sx), Math.max(0, sy), sh, edge);
+    P.placeFriends(Math.max(edge, sx), Math.max(0, sy), sh, edge,
+      beside ? { right: x + w, top: y, barHeight: barHeight, vw: vw } : null);
   };
 })(Module.page);
