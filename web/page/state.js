@@ -11,11 +11,11 @@
   var W = P.game.tableWidth, H = P.game.tableHeight;
   var doc = document;
   var canvas = doc.getElementById('table');
-  // Made while the wasm loads; felt rather than a new context's black until
-  // the table is there.
-  var ctx = canvas.getContext('2d', { alpha: false });
-  ctx.fillStyle = '#006633';
-  ctx.fillRect(0, 0, W, H);
+  // Made when the table is first put on it, in the same task, so its black
+  // never shows: until then the canvas has no pixels of its own and shows
+  // its felt background. A context made while the page loads costs the
+  // first paint its making and a frame of its own.
+  var ctx = null;
   var painted = false;
 
   P.W = W;
@@ -45,6 +45,7 @@
 
   P.present = function (rgba, x, y, w, h) {
     // A fresh view each time: growing wasm memory would detach an old one.
+    if (ctx === null) ctx = canvas.getContext('2d', { alpha: false });
     ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), x, y);
     if (!painted) {
       // When the table first reaches the screen, for the benchmark and tests;
