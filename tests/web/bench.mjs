@@ -1,7 +1,9 @@
 // The page's figures in Chromium beside a bare canvas page: time to the
 // first table paint on a first and a repeat visit, CPU over 10 s idle and during a level-10 game, and the
 // cost of one drag step. scripts/web_bench.sh runs it and adds page weight.
-// Usage: node bench.mjs PAGE_DIR [RUNS]
+// Usage: node bench.mjs PAGE_DIR [RUNS [FLOOR_DIR]]
+// FLOOR_DIR is floor/ with fill.wasm built (scripts/web_bench.sh builds it):
+// the least a wasm page with a worker does, loaded in turn with the others.
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -9,11 +11,12 @@ import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from './server.mjs';
 
-const [pageDir, runsArg = '9'] = process.argv.slice(2);
+const [pageDir, runsArg = '9', floorDir] = process.argv.slice(2);
 const runs = Number(runsArg);
 const here = dirname(fileURLToPath(import.meta.url));
 const game = await serve(pageDir);
 const bare = await serve(here);
+const floor = floorDir ? await serve(floorDir) : null;
 const profile = mkdtempSync(join(tmpdir(), 'quorvane-bench-'));
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium',
@@ -109,26 +112,32 @@ async function repeatPaint(url) {
 // warmer; and a pair is loaded and thrown away first, since Chromium's first
 // navigations after it starts pay for its own start (fonts, the network
 // service, V8's caches) whichever page they load.
-async function inTurn(load, gameUrl, bareUrl) {
-  const game = [], bare = [], ratios = [];
-  let byWorker = 0;
-  await load(gameUrl);
-  await load(bareUrl);
+// The floor page, when there is one, takes its turn with them.
+async function inTurn(load, gameUrl, bareUrl, floorUrl) {
+  const game = [], bare = [], floor = [], ratios = [], floorRatios = [];
+  let byWorker = 0, floorByWorker = 0;
+  const urls = [gameUrl, bareUrl, floorUrl].filter((u) => u);
+  for (const url of urls) await load(url);
   for (let i = 0; i < runs; i++) {
-    let g, b;
-    if (i % 2 === 0) {
-      g = await load(gameUrl);
-      b = await load(bareUrl);
-    } else {
-      b = await load(bareUrl);
-      g = await load(gameUrl);
+    const t = new Map();
+    // Each page goes first as often as the others.
+    for (let k = 0; k < urls.length; k++) {
+      const url = urls[(i + k) % urls.length];
+      t.set(url, await load(url));
     }
+    const g = t.get(gameUrl), b = t.get(bareUrl), f = t.get(floorUrl);
     game.push(g.t);
     bare.push(b.t);
     ratios.push(g.t / b.t);
     if (g.byWorker) byWorker++;
+    if (f) {
+      floor.push(f.t);
+      floorRatios.push(f.t / b.t);
+      if (f.byWorker) floorByWorker++;
+    }
   }
-  return { game: median(game), bare: median(bare), gameRuns: game, bareRuns: bare, ratios, byWorker };
+  return { game: median(game), bare: median(bare), gameRuns: game, bareRuns: bare, ratios, byWorker,
+    floor: floor.length ? median(floor) : null, floorRuns: floor, floorRatios, floorByWorker };
 }
 
 // A run's spread: its lowest, its quartiles around the median, its highest.
@@ -148,8 +157,9 @@ async function cpuOver10s() {
 try {
   // Only the measured page open while CPU is counted.
   for (const p of await browser.pages()) await p.close();
-  const first = await inTurn(firstPaint, `${game.url}/`, `${bare.url}/bare.html`);
-  const repeat = await inTurn(repeatPaint, `${game.url}/`, `${bare.url}/bare.html`);
+  const floorUrl = floor ? `${floor.url}/` : null;
+  const first = await inTurn(firstPaint, `${game.url}/`, `${bare.url}/bare.html`, floorUrl);
+  const repeat = await inTurn(repeatPaint, `${game.url}/`, `${bare.url}/bare.html`, floorUrl);
 
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
@@ -237,6 +247,13 @@ try {
   for (const [label, r] of [['first visit', first], ['repeat visit', repeat]])
     console.log(`| ${label} (ms) | ${spread(r.gameRuns)} | ${spread(r.bareRuns)} | ${spread(r.ratios, 2)} |`);
   console.log();
+  if (floor) {
+    console.log(`| the floor: a 0.4 KB wasm page with a worker (floor/) | median | ratio of medians to the bare page | ratio, pair by pair: lowest / quartiles / highest |`);
+    console.log(`| --- | ---: | ---: | ---: |`);
+    console.log(`| first visit | ${ms(first.floor)} | ${(first.floor / first.bare).toFixed(2)} | ${spread(first.floorRatios, 2)} |`);
+    console.log(`| repeat visit (served by its worker in ${repeat.floorByWorker} of ${runs}) | ${ms(repeat.floor)} | ${(repeat.floor / repeat.bare).toFixed(2)} | ${spread(repeat.floorRatios, 2)} |`);
+    console.log();
+  }
   const cpu = (label, g, b) => {
     for (const [part, name] of [['main', 'renderer main thread'], ['renderer', 'renderer, all threads'], ['tree', 'all of Chromium']])
       console.log(`| CPU over 10 s, ${label}: ${name} | ${ms(g[part])} | ${ms(b[part])} | |`);
@@ -249,5 +266,6 @@ try {
   await browser.close();
   await game.close();
   await bare.close();
+  if (floor) await floor.close();
   rmSync(profile, { recursive: true, force: true });
 }
