@@ -91,9 +91,26 @@ try {
   await page.keyboard.up('Control');
   await page.keyboard.press('F2');
   check((await T.probe(page)).slowness === 1, 'level 10 for this round');
-  await page.evaluate(() => { window.__skew += 3600e3; });
-  await page.waitForFunction(() => document.querySelector('dialog[open]')?.id === 'results', { polling: 100, timeout: 60000 })
-    .catch(() => check(false, 'the round did not end within its made-up hour'));
+  // With the human idle about one deal in 500 never ends, the computers
+  // waiting for the human's cards (the simulator counts them): a deal whose
+  // whole hour is made up without an end is stopped and dealt again, once.
+  const HourOfTicks = 3600e3 / Period;
+  let ended = false;
+  for (let deal = 1; deal <= 2 && !ended; deal++) {
+    if (deal === 2) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('F2');
+      await page.keyboard.up('Control');
+      await page.keyboard.press('F2');
+    }
+    const before = await count();
+    await page.evaluate(() => { window.__skew += 3600e3; });
+    await page.waitForFunction((last) => document.querySelector('dialog[open]')?.id === 'results'
+      || JSON.parse(UTF8ToString(Module._qv_probe())).ticks >= last,
+    { polling: 100, timeout: 60000 }, before.ticks + HourOfTicks - 2).catch(() => {});
+    ended = await page.evaluate(() => document.querySelector('dialog[open]')?.id === 'results');
+  }
+  check(ended, 'the round did not end within its made-up hour');
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');
   a = await count();
