@@ -41,7 +41,7 @@
     // fraction narrower than its pixels is resampled, one column doubled.
     canvas.style.width = (w + 1 / 128) / ratio + 'px';
     canvas.style.height = (h + 1 / 128) / ratio + 'px';
-    P.placeMarks(left, top - barHeight, w / ratio, h / ratio + barHeight, vw, vh, barHeight);
+    if (P.started) P.placeMarks(left, top - barHeight, w / ratio, h / ratio + barHeight, vw, vh, barHeight);
     if (P.modal) P.placeDialog(P.modal.dialog);
     // The ratio changes with the screen the window is on and with zoom;
     // zoom also resizes the viewport, which some browsers report first.

@@ -1,6 +1,7 @@
 // Start and exit: the game's exports once the wasm is ready, the table
-// picture first, then the session, the menus and the icon; and the page
-// left behind by Exit. Last of the page's files: every other part is there.
+// picture first, then the page's other files (P.later), the session, the
+// menus and the icon; and the page left behind by Exit. Last of the page's
+// files: every other part is there, or waits in P.later.
 (function (P) {
   'use strict';
   var doc = P.doc;
@@ -70,6 +71,8 @@
   };
 
   function start() {
+    // The page's other files: the menus, dialogs, keys, pointer and the rest.
+    P.later();
     P.C.start(P.marksOn() ? 1 : 0);
     P.started = true;
     P.buildMenus(JSON.parse(UTF8ToString(P.C.menuJson())));

@@ -1,11 +1,13 @@
 // The page's side of the game: it shows the menus, the table and the dialogs,
 // and turns the browser's events into the game's calls (the exports in
-// exports.cpp). It decides nothing about the game. The files of web/page run
-// in turn before the wasm is loaded, each adding its part to Module.page,
-// through which they call one another; start.js, the last, starts the game.
-// Ahead of them, game_tables.js (written at build time) has made Module.page
-// with what the game's tables say (P.game). This one holds what they share:
-// the state of the page and the table.
+// exports.cpp). It decides nothing about the game. The files of web/page
+// each add their part to Module.page, through which they call one another.
+// This one and fit.js run while the wasm loads, and start.js puts the table
+// picture on the canvas; the others run in turn after that, when start.js
+// starts the game (web/CMakeLists.txt says which). Ahead of them all,
+// game_tables.js (written at build time) has made Module.page with what the
+// game's tables say (P.game). This one holds what they share: the state of
+// the page and the table.
 (function (P) {
   'use strict';
   var W = P.game.tableWidth, H = P.game.tableHeight;
