@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The browser page's figures: page weight (plain and gzip) with what installs
 # it, time to the first table paint on a first and a repeat visit beside a
-# bare canvas page and the floor page (tests/web/floor), CPU over 10 s with no game and during a level-10 game,
-# and one drag step. Builds the page first.
+# bare canvas page and the floor page (tests/web/floor), CPU over 10 s with
+# no game and during a level-10 game, and one drag step. Builds the page
+# first.
 # Usage: scripts/web_bench.sh [RUNS]   (first-paint runs per page, default 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
