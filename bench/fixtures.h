@@ -14,14 +14,12 @@ constexpr std::size_t RedrawBytes = TableWidth * TableHeight * sizeof(uint32_t) 
 // Restore, save, and the four transfers of the draw.
 constexpr std::size_t DragStepBytes = 2 * SpriteBytes + DrawBytes;
 
-// A view that shows nothing and declines to go on after a round.
+// A view that shows nothing; a round's end waits for an answer nobody gives.
 class TQuietView : public TGameView {
  public:
   void Redraw() override {}
   void DrawSlot(uint16_t, uint16_t, uint16_t) override {}
   void DrawPile(uint16_t, uint16_t) override {}
-  void ShowResults(uint16_t) override {}
-  void ShowScore() override {}
-  bool AskContinue() override { return false; }
+  void RoundOver(uint16_t) override {}
   void SetMenuEnabled(TMenuItem, bool) override {}
 };

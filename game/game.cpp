@@ -32,6 +32,7 @@ void TGame::Create(TGameView& view, TRandom& random) {
   DragSource = NoSlot;
   Rounds = 0;
   GameOver = 0;
+  AwaitingAnswer = 0;
   Running = 0;
   PendingCpuPlayer = 0;
   CpuSlowness = Levels;  // level 1, the slowest
@@ -42,6 +43,7 @@ void TGame::Create(TGameView& view, TRandom& random) {
 void TGame::ResetScores() {
   Rounds = 0;
   GameOver = 0;
+  AwaitingAnswer = 0;
   for (uint16_t p = 1; p <= LastPlayer; ++p) {
     TPlayer& player = Players[p];
     player.CardsPlayed = 0;
@@ -62,8 +64,7 @@ void TGame::NewRound() {
 }
 
 void TGame::EndRound(uint16_t winner) {
-  // Stop first: the dialogs below run a nested event loop whose timer ticks
-  // must find the round over.
+  // Stopped first: ticks that come before the answer find the round over.
   Running = 0;
   Rounds = static_cast<uint8_t>(Rounds + 1);
   View->Redraw();
@@ -74,20 +75,20 @@ void TGame::EndRound(uint16_t winner) {
     player.TotalPoints += player.Points;
     if (player.TotalPoints >= int32_t{GameEndTotal}) GameOver = 1;
   }
-  View->ShowResults(winner);
-  if (GameOver) {
-    View->ShowScore();
-  } else if (View->AskContinue()) {
-    NewRound();
-  } else {
-    GameOver = 1;
-  }
-  if (GameOver) {
-    View->SetMenuEnabled(TMenuItem::CPULevel, true);
-    View->SetMenuEnabled(TMenuItem::HelpMenu, true);
-    View->SetMenuEnabled(TMenuItem::NewGame, true);
-    View->SetMenuEnabled(TMenuItem::StopGame, false);
-  }
+  AwaitingAnswer = 1;
+  // The view may answer before it returns; nothing may follow this call.
+  View->RoundOver(winner);
+}
+
+void TGame::Continue(bool yes) {
+  if (!AwaitingAnswer) return;
+  AwaitingAnswer = 0;
+  if (yes && !GameOver) return NewRound();
+  GameOver = 1;
+  View->SetMenuEnabled(TMenuItem::CPULevel, true);
+  View->SetMenuEnabled(TMenuItem::HelpMenu, true);
+  View->SetMenuEnabled(TMenuItem::NewGame, true);
+  View->SetMenuEnabled(TMenuItem::StopGame, false);
 }
 
 void TGame::StartPile(uint16_t player, uint16_t card) {
@@ -123,21 +124,29 @@ void TGame::CpuMove(uint16_t player) {
   if (slot == NoSlot) {
     mover.TurnStock();
   } else {
-    const uint16_t pile = IsOne(card) ? 0 : HighestPileFor(card);
-    TakeFromSlot(player, slot);
-    // The stock place of a computer shows its back whatever the stock holds,
-    // so a stock move draws nothing there.
-    if (slot >= Row1Slot) View->DrawSlot(player, slot, mover.Row[RowIndex(slot)]);
-    if (slot != StockSlot) View->DrawSlot(player, ReserveSlot, ShownCard(player, ReserveSlot));
-    if (IsOne(card)) {
-      StartPile(player, card);
-    } else {
-      AddToPile(player, card, pile);
-    }
+    Play(player, slot, IsOne(card) ? 0 : HighestPileFor(card));
   }
-
-  CheckRoundEnd(player);
   PendingCpuPlayer = 0;
+}
+
+void TGame::Play(uint16_t player, uint16_t slot, uint16_t pile) {
+  const uint16_t card = OfferedCard(player, slot);
+  TakeFromSlot(player, slot);
+  // A computer's stock place shows its back whatever the stock holds, so
+  // its stock move draws nothing there; a person's shows the next card.
+  if (slot == StockSlot) {
+    if (!Players[player].IsComputer)
+      View->DrawSlot(player, StockSlot, ShownCard(player, StockSlot));
+  } else {
+    if (slot >= Row1Slot) View->DrawSlot(player, slot, ShownCard(player, slot));
+    View->DrawSlot(player, ReserveSlot, ShownCard(player, ReserveSlot));
+  }
+  if (IsOne(card)) {
+    StartPile(player, card);
+  } else {
+    AddToPile(player, card, pile);
+  }
+  CheckRoundEnd(player);
 }
 
 void TGame::TimerTick() {
@@ -247,12 +256,6 @@ uint16_t TGame::ShownUnderHeldCard() const {
   }
 }
 
-bool TGame::FitsOn(uint16_t card, uint16_t pile) const {
-  if (card == NoCard || card >= ClosedPile) return false;
-  if (IsOne(card)) return pile == 0;
-  return 1 <= pile && pile <= PileSlots && Piles[pile] + 1 == card;
-}
-
 bool TGame::Fits(uint16_t card) const {
   if (card == NoCard || card >= ClosedPile) return false;
   return IsOne(card) || HighestPileFor(card) != 0;
@@ -263,7 +266,7 @@ uint16_t TGame::HighestPileFor(uint16_t card) const {
   // pile not yet started.
   if (card == NoCard || IsOne(card)) return 0;
   for (uint16_t pile = PileSlots; pile >= 1; --pile) {
-    if (Piles[pile] + 1 == card) return pile;
+    if (FitsOn(card, pile)) return pile;
   }
   return 0;
 }

@@ -20,13 +20,12 @@ class TGameView {
   virtual void DrawSlot(uint16_t player, uint16_t slot, uint16_t card) = 0;
   // Draw card (1..41) at a centre pile's place.
   virtual void DrawPile(uint16_t pile, uint16_t card) = 0;
-  // Fill the Results dialog from the players' scores, centre it over the
-  // main window and show it modally.
-  virtual void ShowResults(uint16_t winner) = 0;
-  // Fill the Score dialog with each player's FinalScore, centre it, show it.
-  virtual void ShowScore() = 0;
-  // Ask "Continue Game ?"; true for Yes.
-  virtual bool AskContinue() = 0;
+  // The round is over: stopped, the table cleared, every player scored, and
+  // GameOver set where a total reached GameEndTotal. The players see the
+  // results (and the final scores when the game is over) and answer
+  // "Continue Game ?" otherwise; TGame::Continue takes the answer then, now
+  // or later. Nothing moves meanwhile.
+  virtual void RoundOver(uint16_t winner) = 0;
   virtual void SetMenuEnabled(TMenuItem item, bool enabled) = 0;
 };
 
@@ -41,6 +40,10 @@ class TGame {
   void ResetScores();
   void NewRound();
   void EndRound(uint16_t winner);
+  // What closes a round's end, once its results were seen: Yes deals the
+  // next round; No, or any answer once the game is over, ends the game and
+  // returns the menu to its idle state. Only the first answer counts.
+  void Continue(bool yes);
 
   // Lay a card on the centre; the mover has tested that it fits.
   void StartPile(uint16_t player, uint16_t card);
@@ -73,7 +76,13 @@ class TGame {
   bool Fits(uint16_t card) const;
   // Whether a card 1..40 may go where a drop names: a one to pile 0 (it
   // starts the next pile), any other card onto pile 1..16 whose top is card - 1.
-  bool FitsOn(uint16_t card, uint16_t pile) const;
+  bool FitsOn(uint16_t card, uint16_t pile) const { return ::FitsOn(card, pile, TopOf(pile)); }
+  uint16_t TopOf(uint16_t pile) const { return 1 <= pile && pile <= 16 ? Piles[pile] : NoCard; }
+  // The one move: the card a player's place offers laid on the centre where
+  // FitsOn allows it, taken from its place, the places it changes drawn, and
+  // the round ended if that emptied the reserve. A person's drop, a
+  // computer's move and a server's judged play all make it.
+  void Play(uint16_t player, uint16_t slot, uint16_t pile);
   // The highest-numbered pile whose top is card - 1; 0 if none.
   uint16_t HighestPileFor(uint16_t card) const;
   // Take the card a slot offers out of the player's places.
@@ -96,6 +105,7 @@ class TGame {
   TPlayer Players[5];
   uint8_t Rounds = 0;
   uint8_t GameOver = 0;
+  uint8_t AwaitingAnswer = 0;  // a round ended and Continue has not been called
   uint8_t CpuSlowness = 10;
   uint8_t Running = 0;
   uint8_t PendingCpuPlayer = 0;

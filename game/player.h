@@ -11,6 +11,16 @@ constexpr uint16_t ClosedPile = 41;
 constexpr bool IsOne(uint16_t card) { return card % 10 == 1; }
 constexpr bool IsTen(uint16_t card) { return card != 0 && card % 10 == 0; }
 
+// The rule every drop, move and judged play is tested by, wherever the
+// piles' tops are kept: a one goes to pile 0 (it starts the next pile); any
+// other card 1..40 onto a pile 1..16 whose top is the card one lower of its
+// colour. A closed pile (41) and an unstarted one (0) take nothing else.
+constexpr bool FitsOn(uint16_t card, uint16_t pile, uint16_t top) {
+  if (card == NoCard || card >= ClosedPile) return false;
+  if (IsOne(card)) return pile == 0;
+  return 1 <= pile && pile <= 16 && top + 1 == card;
+}
+
 // Slot numbers: a player's five places from which a card is played.
 enum : uint16_t {
   NoSlot = 0,

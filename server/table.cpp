@@ -185,14 +185,7 @@ void TTable::Play(TConn conn, TConnection& c, const TPlay& m) {
     return Close(conn, "play of a card its place does not hold", Now);
   if (m.Pile > GameState.PileCount) return Close(conn, "play onto a pile not started", Now);
   if (!GameState.FitsOn(m.Card, m.Pile)) return Refuse(conn, c, TReason::LostRace);
-  // The drop's own steps, in the order a drop on one screen takes them.
-  if (IsOne(m.Card)) {
-    GameState.StartPile(seat, m.Card);
-  } else {
-    GameState.AddToPile(seat, m.Card, m.Pile);
-  }
-  GameState.TakeFromSlot(seat, m.Slot);
-  GameState.CheckRoundEnd(seat);
+  GameState.Play(seat, m.Slot, m.Pile);
 }
 
 void TTable::Turn(TConn conn, TConnection& c, const TTurn& m) {
@@ -228,10 +221,8 @@ void TTable::HostCommand(TConn conn, TConnection& c, const TMessage& m) {
   if (const auto* answer = std::get_if<TContinue>(&m)) {
     if (phase != TPhase::RoundOver) return Refuse(conn, c, TReason::NotNow);
     AwaitingContinue = false;
-    if (!answer->Yes) return;  // the game stays over, as the table answered for now
-    // The host's Yes, given later than the rules asked: what Yes does then.
-    GameState.GameOver = 0;
-    return StartRound();
+    if (answer->Yes) DealCount = static_cast<uint16_t>(DealCount + 1);
+    return GameState.Continue(answer->Yes);
   }
   // A server's message sent to the server never decodes, so nothing is left.
 }
@@ -241,18 +232,14 @@ void TTable::StartRound() {
   GameState.NewRound();
 }
 
-void TTable::ShowResults(uint16_t winner) {
+void TTable::RoundOver(uint16_t winner) {
   ResultsWinner = static_cast<uint8_t>(winner);
   ResultsOver = GameState.GameOver;
   AwaitingContinue = !ResultsOver;
   for (auto& [conn, c] : Conns)
     if (c.Seat != 0) Send(conn, c, SeatResults(GameState, c.Seat, ResultsWinner, ResultsOver));
-}
-
-bool TTable::AskContinue() {
-  // The host answers later, by Continue; until then the game counts as over,
-  // so nothing moves. Their Yes undoes that and deals, as Yes does at once.
-  return false;
+  // Nobody is asked once the game is over: it ends here.
+  if (ResultsOver) GameState.Continue(false);
 }
 
 void TTable::Refuse(TConn conn, TConnection& c, TReason reason) {

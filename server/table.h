@@ -118,9 +118,8 @@ class TTable : private TGameView {
   void Redraw() override { Drawn = true; }
   void DrawSlot(uint16_t, uint16_t, uint16_t) override { Drawn = true; }
   void DrawPile(uint16_t, uint16_t) override { Drawn = true; }
-  void ShowResults(uint16_t winner) override;
-  void ShowScore() override {}
-  bool AskContinue() override;
+  // The results go to every seat; the host's Continue answers later.
+  void RoundOver(uint16_t winner) override;
   void SetMenuEnabled(TMenuItem, bool) override {}
 
   TGame GameState;

@@ -58,6 +58,9 @@ struct TScoreText {
   std::array<std::string, 4> Names{};  // as TResultsText::Names
 };
 
+// How a dialog the session asked for stands when its call returns.
+enum class TClosed { Open, Yes, No };
+
 // Everything the game asks of a front end beyond the table bitmap, which a
 // front end presents by listening to its changes. A front end translates its
 // toolkit's events into TSession's calls and implements these; it decides
@@ -77,13 +80,17 @@ class TFrontEnd {
   virtual TRect MainFrame() = 0;
   virtual TSize DialogFrame(TDialog dialog) = 0;
 
-  // Modal dialogs with their outer frame's top-left at `at`: each returns
-  // only when it has closed. No card is held when one opens.
-  virtual void ShowAbout(TPoint at) = 0;
-  virtual void ShowResults(const TResultsText& text, TPoint at) = 0;
-  virtual void ShowScore(const TScoreText& text, TPoint at) = 0;
-  // The question box, "Bestätigen" with "&Ja" and "&Nein"; true for Yes.
-  virtual bool AskContinue(const std::string& question) = 0;
+  // Modal dialogs with their outer frame's top-left at `at` (the question
+  // box, "Bestätigen" with "&Ja" and "&Nein", centres itself). A front end
+  // whose dialog runs a loop of its own returns once it has closed, with the
+  // answer (Yes for a dialog's one button); one that shows it and goes on
+  // returns Open and hands the answer to TSession::DialogClosed when the
+  // player closes it. No card is held when one opens, and nothing moves on
+  // the table until it closes.
+  virtual TClosed ShowAbout(TPoint at) = 0;
+  virtual TClosed ShowResults(const TResultsText& text, TPoint at) = 0;
+  virtual TClosed ShowScore(const TScoreText& text, TPoint at) = 0;
+  virtual TClosed AskContinue(const std::string& question) = 0;
 
   // Exit: end the program (or what ends it where a program cannot close).
   virtual void Quit() = 0;
@@ -99,7 +106,7 @@ class TFrontEnd {
   // even a computer's move, is announced on its own during a round.
   virtual void Announce(const std::string& /*text*/) {}
 
-  // At an online table (online_table.h): what beside the table changed, the
+  // At an online table (online/seat.h): what beside the table changed, the
   // seat, the host, the names, the level, a full table or a refused token.
   virtual void TableChanged() {}
 };

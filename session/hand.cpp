@@ -2,7 +2,6 @@
 // the table as a single sprite, dropping it on a pile, and turning the stock
 // with the right button or a tap. The keys (keys.cpp) take the same three steps.
 #include "display/layout.h"
-#include "session/online_table.h"
 #include "session/session.h"
 
 namespace {
@@ -82,14 +81,7 @@ void TSession::Press(TButton button, int X, int Y) {
     // An empty stock has nothing to turn, and the stock card in hand must
     // stay the face-up card until it is dropped.
     const bool stockInHand = Game.Dragging && Game.DragSource == StockSlot;
-    if (human.StockCount > 0 && !stockInHand) {
-      if (Table) {
-        if (Table->Turn()) ShowTable(false);
-      } else {
-        human.TurnStock();
-        Display.DrawSlot(1, StockSlot, Game.ShownCard(1, StockSlot));
-      }
-    }
+    if (human.StockCount > 0 && !stockInHand) Decider->Turn();
   }
 }
 
@@ -106,51 +98,31 @@ void TSession::Carry(int X, int Y) {
   Display.ShowHeld(Game);
 }
 
-void TSession::Drop(int X, int Y) {
-  if (!Game.Dragging) return;
+bool TSession::Drop(int X, int Y) {
+  if (!Game.Dragging) return false;
   Display.LiftHeld();
   Game.DragX = static_cast<uint16_t>(X - Game.GrabX);
   Game.DragY = static_cast<uint16_t>(Y - Game.GrabY);
 
   // Only a running round takes cards; a drag cut short by the round's end
-  // just lets go of its card.
+  // just lets go of its card. A one lies anywhere in the middle strip.
   bool fits = false;
   uint16_t pile = 0;
   if (Game.Running && InDropZone(Game.DragX, Game.DragY)) {
-    if (IsOne(Game.DragCard)) {
-      fits = true;
-    } else {
+    if (!IsOne(Game.DragCard)) {
       for (uint16_t i = 1; i <= 16; ++i)
         if (NearPile(Game.DragX, Game.DragY, PilePos[i])) pile = i;
-      fits = pile != 0 && Game.DragCard == Game.Piles[pile] + 1;
     }
+    fits = Game.FitsOn(Game.DragCard, pile);
   }
-  if (Table) return DropAtTable(fits, pile);
-  bool accepted = false;
-  if (fits) {
-    if (IsOne(Game.DragCard)) {
-      Game.StartPile(1, Game.DragCard);
-    } else {
-      Game.AddToPile(1, Game.DragCard, pile);
-    }
-    accepted = true;
-  }
-
   const uint16_t source = Game.DragSource;
-  if (accepted) {
-    Game.TakeFromSlot(1, source);
-    if (source == StockSlot) {
-      Display.DrawSlot(1, StockSlot, Game.ShownCard(1, StockSlot));
-    } else if (source >= Row1Slot) {
-      Display.DrawSlot(1, source, Game.ShownCard(1, source));
-      Display.DrawSlot(1, ReserveSlot, Game.ShownCard(1, ReserveSlot));
-    }
-  } else if (Game.Running) {
-    Display.DrawSlot(1, source, Game.DragCard);
-  }
+  const uint16_t card = Game.DragCard;
+  // Let go before the move: the round it may end shows its dialogs at once.
   Game.Dragging = 0;
-  Game.CheckRoundEnd(1);
+  const bool laid = fits && Decider->Play(source, card, pile);
+  if (!laid && Game.Running) Display.DrawSlot(1, source, card);
   SyncClock();
+  return laid;
 }
 
 uint16_t TSession::CarryToFit() {
@@ -175,12 +147,8 @@ uint16_t TSession::LayWhereItFits(uint16_t slot) {
   Press(TButton::Left, place.x + CardWidth / 2, place.y + CardHeight / 2);
   if (!Game.Dragging) return 0;
   const uint32_t ended = RoundsEnded;
-  const uint8_t played = Game.Players[1].CardsPlayed;
   const uint16_t pile = CarryToFit();
   if (RoundsEnded != ended) return 0;
   const TPos to = pile != 0 ? PilePos[pile] : place;
-  Drop(to.x + CardWidth / 2, to.y + CardHeight / 2);
-  // The last card of the reserve ends the round, whose next deal starts the
-  // count again.
-  return RoundsEnded != ended || Game.Players[1].CardsPlayed != played ? pile : 0;
+  return Drop(to.x + CardWidth / 2, to.y + CardHeight / 2) ? pile : 0;
 }

@@ -138,11 +138,10 @@ bool TSession::TableKey(TKey key, bool repeat) {
         break;
       }
       const uint16_t card = Game.DragCard, source = Game.DragSource;
-      const uint8_t played = Game.Players[1].CardsPlayed;
-      Drop(x, y);
+      const bool laid = Drop(x, y);
       if (RoundsEnded != ended) break;
       SyncCursor();
-      if (Game.Players[1].CardsPlayed == played) {
+      if (!laid) {
         Say(Capitalised(CardName(card)) + " back to " + PlaceName(source) + ".");
         break;
       }
@@ -208,7 +207,7 @@ bool TSession::TableKey(TKey key, bool repeat) {
       if (Game.Dragging && Game.DragSource == StockSlot) break;
       // At an online table the next card is the server's to tell, and is
       // said when it comes.
-      StockUntold = Table && Game.ShownCard(1, StockSlot) == ClosedPile;
+      StockUntold = Game.ShownCard(1, StockSlot) == ClosedPile;
       if (!StockUntold) SayStock();
       break;
     }

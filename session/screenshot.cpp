@@ -26,10 +26,16 @@ class TQuietFrontEnd : public TFrontEnd {
   void StopClock() override {}
   TRect MainFrame() override { return {0, 0, TableWidth, TableHeight}; }
   TSize DialogFrame(TDialog) override { return {100, 100}; }
-  void ShowAbout(TPoint) override {}
-  void ShowResults(const TResultsText&, TPoint) override { RoundEnded = true; }
-  void ShowScore(const TScoreText&, TPoint) override { RoundEnded = true; }
-  bool AskContinue(const std::string&) override { return false; }
+  TClosed ShowAbout(TPoint) override { return TClosed::Yes; }
+  TClosed ShowResults(const TResultsText&, TPoint) override {
+    RoundEnded = true;
+    return TClosed::Yes;
+  }
+  TClosed ShowScore(const TScoreText&, TPoint) override {
+    RoundEnded = true;
+    return TClosed::Yes;
+  }
+  TClosed AskContinue(const std::string&) override { return TClosed::No; }
   void Quit() override {}
 };
 

@@ -3,8 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "session/online_table.h"
-
 std::string ShownKeys(TMenuId item) {
   std::string keys = Entry(item).Keys;
   if (keys.starts_with("Ctrl+")) keys.replace(0, 5, "Strg+");
@@ -19,7 +17,8 @@ TSession::TSession(TFrontEnd& frontEnd, uint32_t seed, TPictures pictures)
 }
 
 void TSession::Command(TMenuId item) {
-  if (!Active(item) || Entry(item).IsMenu()) return;
+  // A dialog is modal: nothing behind it is chosen until it closes.
+  if (DialogUp() || !Active(item) || Entry(item).IsMenu()) return;
   if (IsLevelItem(item)) return LevelClick(static_cast<uint16_t>(LevelOf(item)));
   switch (item) {
     case TMenuId::NewGame:
@@ -50,11 +49,7 @@ void TSession::SetIdleMenu(bool idle) {
 }
 
 void TSession::NewGameClick() {
-  if (Table) return Table->Send(online::TNewGame{});
-  ForgetPiles();
-  Game.ResetScores();
-  Game.NewRound();
-  SetIdleMenu(false);
+  Decider->NewGame();
   SyncClock();
 }
 
@@ -62,11 +57,7 @@ void TSession::StopGameClick() {
   // A card in hand goes back to its place, and a computer move deferred
   // during the drag is dropped with the round.
   if (Game.Dragging) Drop(-1, -1);
-  if (Table) return Table->Send(online::TStopGame{});
-  Game.PendingCpuPlayer = 0;
-  Game.Running = 0;
-  Redraw();
-  SetIdleMenu(true);
+  Decider->StopGame();
   SyncClock();
 }
 
@@ -74,15 +65,10 @@ void TSession::Exit1Click() { FrontEnd.Quit(); }
 
 void TSession::About1Click() {
   EndDragBeforeModal();
-  FrontEnd.ShowAbout(CentredDialog(TDialog::About));
+  OpenDialog(TStep::About);
 }
 
-void TSession::LevelClick(uint16_t level) {
-  // At a table the level is the server's: the tick mark follows when it tells it.
-  if (Table) return Table->Send(online::TLevel{static_cast<uint8_t>(level)});
-  for (int n = 1; n <= 10; ++n) SetItem(LevelItem(n), Enabled(LevelItem(n)), n == level);
-  Game.SetLevel(level);
-}
+void TSession::LevelClick(uint16_t level) { Decider->Level(level); }
 
 void TSession::SetColourMarks(bool on) {
   if (on == Pictures.ColourMarks) return;
@@ -93,9 +79,9 @@ void TSession::SetColourMarks(bool on) {
 }
 
 void TSession::CPUMoveTimerTimer() {
-  // A tick already on its way when a table was attached moves nobody there.
-  if (Table) return;
-  Game.TimerTick();
+  // A tick already on its way when a seat sat down moves nobody there.
+  if (!Decider->ClockRuns()) return;
+  Decider->Tick();
   SyncClock();
 }
 
@@ -103,7 +89,7 @@ void TSession::FormPaint() { Redraw(); }
 
 void TSession::SyncClock() {
   // At a table the server's clock moves the computer players.
-  const bool running = Game.Running != 0 && !Table;
+  const bool running = Decider->ClockRuns();
   if (running == Clock) return;
   Clock = running;
   if (running)
@@ -138,11 +124,10 @@ std::string Value(int32_t n) { return ": " + std::to_string(n); }
 
 }  // namespace
 
-void TSession::ShowResults(uint16_t winner) {
-  ++RoundsEnded;
-  ForgetPiles();
-  EndDragBeforeModal();
-  TResultsText text;
+void TSession::RoundOver(uint16_t winner) {
+  TRoundEnd end;
+  end.Results.emplace();
+  TResultsText& text = *end.Results;
   text.Winner = std::to_string(winner);
   for (int i = 0; i < 4; ++i) {
     const TPlayer& p = Game.Players[i + 1];
@@ -151,19 +136,71 @@ void TSession::ShowResults(uint16_t winner) {
     text.Points[i] = Value(p.Points);
     text.TotalPoints[i] = Value(p.TotalPoints);
   }
-  FrontEnd.ShowResults(text, CentredDialog(TDialog::Results));
+  if (Game.GameOver) {
+    end.Score.emplace();
+    for (int i = 0; i < 4; ++i)
+      end.Score->Score[i] = Value(Game.FinalScore(static_cast<uint16_t>(i + 1)));
+  }
+  end.Ask = !Game.GameOver;
+  ShowRoundEnd(end);
 }
 
-void TSession::ShowScore() {
-  EndDragBeforeModal();
-  TScoreText text;
-  for (int i = 0; i < 4; ++i) text.Score[i] = Value(Game.FinalScore(static_cast<uint16_t>(i + 1)));
-  FrontEnd.ShowScore(text, CentredDialog(TDialog::Score));
+void TSession::ShowRoundEnd(const TRoundEnd& end) {
+  if (end.Results) {
+    ++RoundsEnded;
+    ForgetPiles();
+  }
+  Ending = end;
+  if (end.Results) return OpenDialog(TStep::Results);
+  if (end.Score) return OpenDialog(TStep::Score);
+  if (end.Ask) return OpenDialog(TStep::Question);
 }
 
-bool TSession::AskContinue() {
+void TSession::OpenDialog(TStep step) {
   EndDragBeforeModal();
-  return FrontEnd.AskContinue("Continue Game ?");
+  Dialog = step;
+  TClosed closed = TClosed::Open;
+  switch (step) {
+    case TStep::About:
+      closed = FrontEnd.ShowAbout(CentredDialog(TDialog::About));
+      break;
+    case TStep::Results:
+      closed = FrontEnd.ShowResults(*Ending.Results, CentredDialog(TDialog::Results));
+      break;
+    case TStep::Score:
+      closed = FrontEnd.ShowScore(*Ending.Score, CentredDialog(TDialog::Score));
+      break;
+    case TStep::Question:
+      closed = FrontEnd.AskContinue("Continue Game ?");
+      break;
+    case TStep::None:
+      return;
+  }
+  if (closed != TClosed::Open) DialogClosed(closed == TClosed::Yes);
+}
+
+void TSession::DialogClosed(bool yes) {
+  const TStep closed = std::exchange(Dialog, TStep::None);
+  switch (closed) {
+    case TStep::None:
+    case TStep::About:
+      break;
+    case TStep::Results:
+      if (Ending.Score) return OpenDialog(TStep::Score);
+      if (Ending.Ask) return OpenDialog(TStep::Question);
+      Decider->Continue(false);
+      break;
+    case TStep::Score:
+      Decider->Continue(false);
+      break;
+    case TStep::Question:
+      Decider->Continue(yes);
+      break;
+  }
+  SyncClock();
+  // The answer may have opened nothing further, or (at a table) news that
+  // waited may open the next round's end.
+  if (!DialogUp()) Decider->DialogsClosed();
 }
 
 void TSession::SetMenuEnabled(TMenuItem item, bool enabled) {

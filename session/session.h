@@ -9,20 +9,19 @@
 #include "game/random.h"
 #include "platform/bitmap.h"
 #include "resources/pictures.h"
+#include "session/decider.h"
 #include "session/front_end.h"
 #include "session/menu.h"
-
-class TOnlineTable;
-namespace online {
-struct TResults;
-}
 
 // The human's side of the game, whatever shows it: the hand (picking up,
 // carrying and dropping a card, turning the stock), the menu commands and
 // their enabled and ticked states, the clock that paces the computer
-// players, what the dialogs say, and play from the keyboard. The table is drawn onto TableSurface;
-// everything else the front end is told through TFrontEnd.
-class TSession : private TGameView {
+// players, what the dialogs say and in which order, and play from the
+// keyboard. The table is drawn onto TableSurface; everything else the front
+// end is told through TFrontEnd. What the player does goes to whoever
+// decides (TDecider): the rules here, or a seat at an online table once one
+// sits (Sit).
+class TSession : private TGameView, private TTableScreen {
  public:
   static constexpr int ClockInterval = 250;  // ms
 
@@ -49,6 +48,21 @@ class TSession : private TGameView {
   void CPUMoveTimerTimer();
   void FormPaint();
   bool ClockRunning() const { return Clock; }
+
+  // The dialog the session last asked for has closed (a front end whose
+  // dialogs return Open calls this); `yes` answers the question.
+  void DialogClosed(bool yes);
+  bool DialogUp() const override { return Dialog != TStep::None; }
+  // A round is in play for the player, alone or at a table: leaving now
+  // would lose it.
+  bool RoundInPlay() const { return Decider->RoundInPlay(); }
+
+  // A seat at an online table takes the decisions from now on: a card in
+  // hand goes home, any round on this screen ends and the table is bare
+  // until the seat shows it. Stand gives them back to the rules here, the
+  // game idle at the level it had.
+  TTableScreen& Sit(TDecider& seat);
+  void Stand();
 
   // The colour marks on the faces, switched at any moment, even with a card
   // in hand: the whole table is drawn again from the new faces, the held
@@ -123,7 +137,8 @@ class TSession : private TGameView {
   // keys at the places' centres, and the end of a drag before a dialog.
   void Press(TButton button, int X, int Y);
   void Carry(int X, int Y);
-  void Drop(int X, int Y);
+  // Whether the card was laid.
+  bool Drop(int X, int Y);
   // Carries the held card to the centre of the pile where a drop lays it,
   // after any computer move waiting for the drag, so the pile is judged on
   // the table the drop will find. Returns that pile, or 0 (and no move)
@@ -148,10 +163,39 @@ class TSession : private TGameView {
   void Redraw() override;
   void DrawSlot(uint16_t player, uint16_t slot, uint16_t card) override;
   void DrawPile(uint16_t pile, uint16_t card) override;
-  void ShowResults(uint16_t winner) override;
-  void ShowScore() override;
-  bool AskContinue() override;
+  void RoundOver(uint16_t winner) override;
   void SetMenuEnabled(TMenuItem item, bool enabled) override;
+
+  // The rules on this machine, deciding for the session's own game
+  // (rules.cpp).
+  class TRules final : public TDecider {
+   public:
+    explicit TRules(TSession& session) : S(session) {}
+    void NewGame() override;
+    void StopGame() override;
+    void Level(uint16_t level) override;
+    bool Play(uint16_t slot, uint16_t card, uint16_t pile) override;
+    void Turn() override;
+    void Continue(bool yes) override;
+    bool ClockRuns() const override { return S.Game.Running != 0; }
+    void Tick() override { S.Game.TimerTick(); }
+    bool RoundInPlay() const override { return S.Game.Running != 0; }
+
+   private:
+    TSession& S;
+  };
+
+  // TTableScreen: a seat's table (shown_view.cpp).
+  void ShowView(const online::TView& view, bool newDeal) override;
+  void ShowMenu(online::TPhase phase, bool host, uint8_t level) override;
+  void ShowRoundEnd(const TRoundEnd& end) override;
+  void TableChanged() override { FrontEnd.TableChanged(); }
+
+  // The dialogs of a round's end, one after another, and About.
+  enum class TStep { None, About, Results, Score, Question };
+  void OpenDialog(TStep step);
+  TStep Dialog = TStep::None;
+  TRoundEnd Ending;
 
   TFrontEnd& FrontEnd;
   bool MenuEnabled[MenuCount] = {};
@@ -176,18 +220,11 @@ class TSession : private TGameView {
   uint16_t HeardPiles[17] = {};
   void ForgetPiles();
 
-  // An online table, while one is attached (online_table.h): the game
-  // shows its picture of the table, and the hand's drops and turns, the
-  // menu's game commands and the round's end are the server's to decide.
-  friend class TOnlineTable;
-  TOnlineTable* Table = nullptr;
-  void AttachTable(TOnlineTable* table);
-  // Shows what the table shows now; `newDeal` when its round was just dealt.
-  void ShowTable(bool newDeal);
-  void ShowTableResults(const online::TResults& results);
-  void SyncTableMenu();
-  void TableChanged() { FrontEnd.TableChanged(); }
-  void DropAtTable(bool fits, uint16_t pile);
-  uint16_t SoloLevel = 1;
+  // A bare table and no round, as a seat sits down or stands up.
+  void Bare();
+  // Who decides: this session's own rules, or the seat that sits.
+  TRules Rules{*this};
+  TDecider* Decider = &Rules;
+  uint16_t SoloLevel = 1;    // the rules' level, kept while a seat sits
   bool StockUntold = false;  // a key turned the stock; its card is said when told
 };

@@ -63,7 +63,7 @@ TRoundRecord TSimulator::PlayRound() {
     const bool dead = View.DeadNow;
     Game.TimerTick();
     if (View.DeadEnd) {
-      // Whether the table really was dead, ShowResults has checked.
+      // Whether the table really was dead, CheckResults has checked.
       record.DeadEnded = true;
       AfterRoundEnd();
       break;
@@ -182,7 +182,13 @@ void TSimulator::TCheckingView::DrawPile(uint16_t pile, uint16_t card) {
   Tops[pile] = IsTen(laid) ? ClosedPile : laid;
 }
 
-void TSimulator::TCheckingView::ShowResults(uint16_t winner) {
+void TSimulator::TCheckingView::RoundOver(uint16_t winner) {
+  CheckResults(winner);
+  if (Game->GameOver) ScoreShown = true;
+  Game->Continue(true);
+}
+
+void TSimulator::TCheckingView::CheckResults(uint16_t winner) {
   RoundEnded = true;
   Winner = winner;
   // A tick draws its seat before any move, so results shown before that draw
@@ -214,8 +220,6 @@ void TSimulator::TCheckingView::ShowResults(uint16_t winner) {
   if (Game->Running) Fail("results shown with the round running");
   Check(false);
 }
-
-void TSimulator::TCheckingView::ShowScore() { ScoreShown = true; }
 
 void TSimulator::TCheckingView::Check(bool running) {
   uint64_t offered = 0;  // every card a seat can ever offer

@@ -89,18 +89,18 @@ class TSimulator {
     void Redraw() override;
     void DrawSlot(uint16_t player, uint16_t slot, uint16_t card) override;
     void DrawPile(uint16_t pile, uint16_t card) override;
-    void ShowResults(uint16_t winner) override;
-    void ShowScore() override;
-    bool AskContinue() override { return true; }
+    // Checks the results, then answers Yes: the game goes on until over.
+    void RoundOver(uint16_t winner) override;
     void SetMenuEnabled(TMenuItem, bool) override {}
 
     // Checks every deck, pile and count; in a running round it also works out,
     // from this view's own account of the piles, whether the table is dead.
     void Check(bool running);
+    void CheckResults(uint16_t winner);
     void Fail(const std::string& what);
     uint16_t MoverNow() const;
 
-    const TGame* Game = nullptr;
+    TGame* Game = nullptr;
     const TObservedRandom* Ticking = nullptr;
     bool Checking = true;
     uint16_t Mover = 0;       // 0: the seat the current tick drew

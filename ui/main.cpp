@@ -16,7 +16,7 @@
 #include "ui/command_line.h"
 #include "ui/mainwin.h"
 #include "ui/scale_factors.h"
-#include "ui/table_seat.h"
+#include "ui/seat_connection.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   // fonts, which would delay the window's first appearance.
   TMainwin Mainwin(std::nullopt, pictures.get());
   Mainwin.show();
-  std::unique_ptr<TTableSeat> seat;
+  std::unique_ptr<TSeatConnection> seat;
   if (!command.JoinLink.empty() || command.JoinPrompt) {
     QString link = QString::fromStdString(command.JoinLink);
     if (command.JoinPrompt) {
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
                                    "The table's link:", QLineEdit::Normal, link, &ok);
       if (!ok) return 0;
     }
-    const std::optional<QUrl> socket = TTableSeat::SocketUrl(link);
+    const std::optional<QUrl> socket = TSeatConnection::SocketUrl(link);
     if (!socket) {
       std::fprintf(stderr, "quorvane: not a table's link: %s\n", qPrintable(link));
       return 2;
@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
                                    qEnvironmentVariable("USER").left(16), &ok);
       if (!ok) return 0;
     }
-    seat = std::make_unique<TTableSeat>(Mainwin, *socket, name.toStdString());
-    QObject::connect(seat.get(), &TTableSeat::Failed, [](const QString& line) {
+    seat = std::make_unique<TSeatConnection>(Mainwin, *socket, name.toStdString());
+    QObject::connect(seat.get(), &TSeatConnection::Failed, [](const QString& line) {
       std::fprintf(stderr, "%s\n", qPrintable(line));
       QApplication::exit(1);
     });

@@ -20,7 +20,6 @@
 #include "ui/about.h"
 #include "ui/results.h"
 #include "ui/score.h"
-#include "ui/table_seat.h"
 
 namespace {
 
@@ -213,35 +212,38 @@ TSize TMainwin::DialogFrame(TDialog dialog) {
   return {frame.Width, frame.Height};
 }
 
-void TMainwin::ShowAbout(TPoint at) {
+// Qt's modal dialogs run a loop of their own, in which the clock's ticks
+// and the table's news still arrive: each returns closed.
+TClosed TMainwin::ShowAbout(TPoint at) {
   CreateDialogs();
   MoveFrameTo(*About, at);
   ShowModal(*About);
+  return TClosed::Yes;
 }
 
-void TMainwin::ShowResults(const TResultsText& text, TPoint at) {
+TClosed TMainwin::ShowResults(const TResultsText& text, TPoint at) {
   CreateDialogs();
   Results->Fill(text);
   MoveFrameTo(*Results, at);
   ShowModal(*Results);
+  return TClosed::Yes;
 }
 
-void TMainwin::ShowScore(const TScoreText& text, TPoint at) {
+TClosed TMainwin::ShowScore(const TScoreText& text, TPoint at) {
   CreateDialogs();
   Score->Fill(text);
   MoveFrameTo(*Score, at);
   ShowModal(*Score);
+  return TClosed::Yes;
 }
 
-bool TMainwin::AskContinue(const std::string& question) {
-  return MessageDlg(this, QString::fromStdString(question)) == mrYes;
+TClosed TMainwin::AskContinue(const std::string& question) {
+  return MessageDlg(this, QString::fromStdString(question)) == mrYes ? TClosed::Yes : TClosed::No;
 }
 
 void TMainwin::Quit() { close(); }
 
-void TMainwin::TableChanged() {
-  if (Seat) Seat->Changed();
-}
+void TMainwin::TableChanged() { emit TableNews(); }
 
 void TMainwin::CursorChanged(bool shown, TRect frame) {
   if (shown) {

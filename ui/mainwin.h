@@ -16,7 +16,6 @@ class TAbout;
 class TResults;
 class TScore;
 class TSurfaceWidget;
-class TTableSeat;
 
 // The one window of the game, a Qt shell over TSession: it shows the table
 // and the menus, turns Qt's events into the session's calls, and runs the
@@ -46,8 +45,6 @@ class TMainwin : public QMainWindow, public TFrontEnd {
   TAbout* About = nullptr;
   TResults* Results = nullptr;
   TScore* Score = nullptr;
-  // The online table this window sits at, if any (table_seat.h).
-  TTableSeat* Seat = nullptr;
 
   QAction* Item(TMenuId id) const { return Items[static_cast<int>(id)]; }
 
@@ -57,14 +54,19 @@ class TMainwin : public QMainWindow, public TFrontEnd {
   void StopClock() override;
   TRect MainFrame() override;
   TSize DialogFrame(TDialog dialog) override;
-  void ShowAbout(TPoint at) override;
-  void ShowResults(const TResultsText& text, TPoint at) override;
-  void ShowScore(const TScoreText& text, TPoint at) override;
-  bool AskContinue(const std::string& question) override;
+  TClosed ShowAbout(TPoint at) override;
+  TClosed ShowResults(const TResultsText& text, TPoint at) override;
+  TClosed ShowScore(const TScoreText& text, TPoint at) override;
+  TClosed AskContinue(const std::string& question) override;
   void Quit() override;
   void CursorChanged(bool shown, TRect frame) override;
   void Announce(const std::string& text) override;
   void TableChanged() override;
+
+ signals:
+  // At an online table, what beside the table changed (seat_connection.h
+  // listens).
+  void TableNews();
 
  protected:
   void showEvent(QShowEvent* event) override;

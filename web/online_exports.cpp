@@ -1,5 +1,5 @@
 // The page's calls for a seat at an online table (page/online.js). The page
-// owns the socket; the seat (TOnlineTable) turns its messages into the
+// owns the socket; the seat (TOnlineSeat) turns its messages into the
 // session's table and dialogs, and the hand's moves into messages.
 #include <emscripten/emscripten.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/online_table.h"
+#include "online/seat.h"
 #include "web/front_end.h"
 #include "web/json.h"
 
@@ -18,7 +18,7 @@ void js_online_close();
 
 namespace {
 
-std::unique_ptr<TOnlineTable> Table;
+std::unique_ptr<TOnlineSeat> Table;
 char TextIn[64];  // a name, or a token as 32 hex digits, written by the page
 std::vector<uint8_t> Inbox;
 std::string Text;
@@ -61,7 +61,7 @@ EMSCRIPTEN_KEEPALIVE char* qv_online_text() { return TextIn; }
 // reconnections.
 EMSCRIPTEN_KEEPALIVE void qv_online_open() {
   if (!Table)
-    Table = std::make_unique<TOnlineTable>(S(), [](const std::vector<uint8_t>& frame) {
+    Table = std::make_unique<TOnlineSeat>(S(), [](const std::vector<uint8_t>& frame) {
       js_online_send(frame.data(), static_cast<int>(frame.size()));
     });
   Front.Present();

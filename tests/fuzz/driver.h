@@ -97,9 +97,12 @@ class TFuzzFrontEnd : public TFrontEnd {
   void StopClock() override { Clock = false; }
   ::TRect MainFrame() override { return {100, 50, 620, 460}; }
   ::TSize DialogFrame(TDialog) override { return {280, 130}; }
-  void ShowAbout(::TPoint) override { ++Stats.Abouts; }
+  TClosed ShowAbout(::TPoint) override {
+    ++Stats.Abouts;
+    return TClosed::Yes;
+  }
 
-  void ShowResults(const TResultsText& text, ::TPoint) override {
+  TClosed ShowResults(const TResultsText& text, ::TPoint) override {
     const TGame& g = S->Game;
     ++Stats.RoundsEnded;
     const int winner = std::stoi(text.Winner);
@@ -136,14 +139,16 @@ class TFuzzFrontEnd : public TFrontEnd {
     // Behind the dialog lies the bare table.
     Fresh->Check(*S, f);
     Fault(f);
+    return TClosed::Yes;
   }
 
-  void ShowScore(const TScoreText&, ::TPoint) override {
+  TClosed ShowScore(const TScoreText&, ::TPoint) override {
     ++Stats.GamesOver;
     if (!ScoreDue || !S->Game.GameOver) Fault("Score shown with no total of 100");
+    return TClosed::Yes;
   }
 
-  bool AskContinue(const std::string&) override {
+  TClosed AskContinue(const std::string&) override {
     if (ScoreDue) Fault("asked to continue a game that reached 100");
     const bool yes = Answers.Random(20) != 0;
     if (yes) {
@@ -151,7 +156,7 @@ class TFuzzFrontEnd : public TFrontEnd {
     } else {
       ++Stats.Declined;
     }
-    return yes;
+    return yes ? TClosed::Yes : TClosed::No;
   }
 
   void Quit() override { ++Stats.Quits; }

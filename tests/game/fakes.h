@@ -57,17 +57,23 @@ class TRecordingView : public TGameView {
   void DrawPile(uint16_t pile, uint16_t card) override {
     Record("DrawPile " + std::to_string(pile) + " " + std::to_string(card));
   }
-  void ShowResults(uint16_t winner) override { Record("ShowResults " + std::to_string(winner)); }
-  void ShowScore() override { Record("ShowScore"); }
-  bool AskContinue() override {
+  // Shows the results, then the score or the question, and answers at once
+  // unless told to wait (AnswerLater): then the test calls Continue itself.
+  void RoundOver(uint16_t winner) override {
+    Record("ShowResults " + std::to_string(winner));
+    if (AnswerLater) return;
+    if (Game->GameOver) {
+      Record("ShowScore");
+      return Game->Continue(false);
+    }
     Record("AskContinue");
     if (Answers.empty()) {
       ADD_FAILURE() << "unexpected question";
-      return false;
+      return Game->Continue(false);
     }
     const bool answer = Answers.front();
     Answers.pop_front();
-    return answer;
+    Game->Continue(answer);
   }
   void SetMenuEnabled(TMenuItem item, bool enabled) override {
     static const char* const Names[] = {"CPULevel", "HelpMenu", "NewGame", "StopGame"};
@@ -76,9 +82,10 @@ class TRecordingView : public TGameView {
 
   std::vector<std::string> Log;
   std::deque<bool> Answers;
+  bool AnswerLater = false;
   // Called after each call is logged, to look at the game at that moment.
   std::function<void(const std::string&)> OnCall;
-  const TGame* Game = nullptr;
+  TGame* Game = nullptr;
 
  private:
   void Record(std::string entry) {

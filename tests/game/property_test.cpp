@@ -48,7 +48,13 @@ class TTrackingView : public TGameView {
     cards.push_back(static_cast<uint8_t>(laid));
     Played[Mover].push_back(static_cast<uint8_t>(laid));
   }
-  void ShowResults(uint16_t winner) override {
+  // Checks the results, then answers Yes: the game goes on until over.
+  void RoundOver(uint16_t winner) override {
+    CheckResults(winner);
+    if (Game->GameOver) ++ScoresShown;
+    Game->Continue(true);
+  }
+  void CheckResults(uint16_t winner) {
     ++RoundsEnded;
     DrawsAtResults = Draws ? *Draws : 0;
     if (DeadEndExpected) {
@@ -76,8 +82,6 @@ class TTrackingView : public TGameView {
     }
     RoundEndState = CheckTable(/*running=*/false);
   }
-  void ShowScore() override { ++ScoresShown; }
-  bool AskContinue() override { return true; }
   void SetMenuEnabled(TMenuItem, bool) override {}
 
   // Every player's live cards and the cards it laid make one deck; every pile

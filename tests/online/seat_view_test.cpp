@@ -18,9 +18,7 @@ class TNoView : public TGameView {
   void Redraw() override {}
   void DrawSlot(uint16_t, uint16_t, uint16_t) override {}
   void DrawPile(uint16_t, uint16_t) override {}
-  void ShowResults(uint16_t) override {}
-  void ShowScore() override {}
-  bool AskContinue() override { return false; }
+  void RoundOver(uint16_t) override {}
   void SetMenuEnabled(TMenuItem, bool) override {}
 };
 

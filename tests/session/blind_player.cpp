@@ -24,10 +24,13 @@ class TEar : public TFrontEnd {
   void StopClock() override {}
   TRect MainFrame() override { return {0, 0, 620, 466}; }
   TSize DialogFrame(TDialog) override { return {200, 100}; }
-  void ShowAbout(TPoint) override {}
-  void ShowResults(const TResultsText& text, TPoint) override { Winner = std::stoi(text.Winner); }
-  void ShowScore(const TScoreText&, TPoint) override {}
-  bool AskContinue(const std::string&) override { return false; }
+  TClosed ShowAbout(TPoint) override { return TClosed::Yes; }
+  TClosed ShowResults(const TResultsText& text, TPoint) override {
+    Winner = std::stoi(text.Winner);
+    return TClosed::Yes;
+  }
+  TClosed ShowScore(const TScoreText&, TPoint) override { return TClosed::Yes; }
+  TClosed AskContinue(const std::string&) override { return TClosed::No; }
   void Quit() override {}
   void Announce(const std::string& text) override { Said.push_back(text); }
 

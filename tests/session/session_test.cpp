@@ -15,7 +15,8 @@
 
 namespace {
 
-// Records what the session tells and asks; every dialog closes at once.
+// Records what the session tells and asks; every dialog closes at once, or
+// with Later stays open until the test closes it, as the page's do.
 class TRecordingFrontEnd : public TFrontEnd {
  public:
   void MenuItemChanged(TMenuId, bool, bool) override {}
@@ -23,25 +24,32 @@ class TRecordingFrontEnd : public TFrontEnd {
   void StopClock() override { Log.push_back("stop"); }
   TRect MainFrame() override { return Main; }
   TSize DialogFrame(TDialog dialog) override { return Frames[static_cast<int>(dialog)]; }
-  void ShowAbout(TPoint at) override {
+  TClosed ShowAbout(TPoint at) override {
     Log.push_back("About");
     Places.push_back(at);
+    return Closed(true);
   }
-  void ShowResults(const TResultsText& text, TPoint at) override {
+  TClosed ShowResults(const TResultsText& text, TPoint at) override {
     Log.push_back("Results");
     Places.push_back(at);
     Results = text;
     HeldAtDialog = HeldAtDialog || Session->Game.Dragging;
     CursorAtDialog = CursorAtDialog || CursorOn;
+    return Closed(true);
   }
-  void ShowScore(const TScoreText& text, TPoint at) override {
+  TClosed ShowScore(const TScoreText& text, TPoint at) override {
     Log.push_back("Score");
     Places.push_back(at);
     Score = text;
+    return Closed(true);
   }
-  bool AskContinue(const std::string& question) override {
+  TClosed AskContinue(const std::string& question) override {
     Log.push_back(question);
-    return Answer;
+    return Closed(Answer);
+  }
+  TClosed Closed(bool yes) const {
+    if (Later) return TClosed::Open;
+    return yes ? TClosed::Yes : TClosed::No;
   }
   void Quit() override { Log.push_back("Quit"); }
   void CursorChanged(bool shown, TRect frame) override {
@@ -54,6 +62,7 @@ class TRecordingFrontEnd : public TFrontEnd {
   TRect Main{37, 91, 620, 466};
   TSize Frames[3] = {{280, 132}, {438, 371}, {259, 209}};  // About, Results, Score
   bool Answer = true;
+  bool Later = false;
   const TSession* Session = nullptr;
   std::vector<std::string> Log;
   std::vector<TPoint> Places;

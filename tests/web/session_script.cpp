@@ -48,24 +48,29 @@ class TAnswering : public TFrontEnd {
     static constexpr TSize Sizes[] = {{274, 129}, {432, 368}, {253, 206}};
     return Sizes[static_cast<int>(dialog)];
   }
-  void ShowAbout(TPoint at) override { std::printf("about at %d,%d\n", at.X, at.Y); }
-  void ShowResults(const TResultsText& t, TPoint at) override {
+  TClosed ShowAbout(TPoint at) override {
+    std::printf("about at %d,%d\n", at.X, at.Y);
+    return TClosed::Yes;
+  }
+  TClosed ShowResults(const TResultsText& t, TPoint at) override {
     ++RoundsEnded;
     std::printf("results at %d,%d winner %s", at.X, at.Y, t.Winner.c_str());
     for (int i = 0; i < 4; ++i)
       std::printf(" |%s|%s|%s|%s", t.Cards[i].c_str(), t.Penalty[i].c_str(), t.Points[i].c_str(),
                   t.TotalPoints[i].c_str());
     std::printf("\n");
+    return TClosed::Yes;
   }
-  void ShowScore(const TScoreText& t, TPoint at) override {
+  TClosed ShowScore(const TScoreText& t, TPoint at) override {
     std::printf("score at %d,%d %s %s %s %s\n", at.X, at.Y, t.Score[0].c_str(), t.Score[1].c_str(),
                 t.Score[2].c_str(), t.Score[3].c_str());
+    return TClosed::Yes;
   }
-  bool AskContinue(const std::string& question) override {
+  TClosed AskContinue(const std::string& question) override {
     const bool yes = YesAnswers > 0;
     if (yes) --YesAnswers;
     std::printf("ask \"%s\" -> %s\n", question.c_str(), yes ? "yes" : "no");
-    return yes;
+    return yes ? TClosed::Yes : TClosed::No;
   }
   void Quit() override { std::printf("quit\n"); }
 };

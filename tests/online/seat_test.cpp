@@ -3,7 +3,7 @@
 // through the codec, in process. After every message the server holds every
 // card once, and each session's picture is what its seat is shown, drawn
 // exactly as a full repaint of it would draw it.
-#include "session/online_table.h"
+#include "online/seat.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +34,18 @@ class TSeatFront : public TFrontEnd {
   void StopClock() override {}
   TRect MainFrame() override { return {0, 0, 620, 466}; }
   TSize DialogFrame(TDialog) override { return {300, 200}; }
-  void ShowAbout(TPoint) override {}
-  void ShowResults(const TResultsText& text, TPoint) override { Results.push_back(text); }
-  void ShowScore(const TScoreText& text, TPoint) override { Scores.push_back(text); }
-  bool AskContinue(const std::string& question) override {
+  TClosed ShowAbout(TPoint) override { return TClosed::Yes; }
+  TClosed ShowResults(const TResultsText& text, TPoint) override {
+    Results.push_back(text);
+    return TClosed::Yes;
+  }
+  TClosed ShowScore(const TScoreText& text, TPoint) override {
+    Scores.push_back(text);
+    return TClosed::Yes;
+  }
+  TClosed AskContinue(const std::string& question) override {
     Questions.push_back(question);
-    return Answer;
+    return Answer ? TClosed::Yes : TClosed::No;
   }
   void Quit() override {}
   void TableChanged() override { ++Changes; }
@@ -62,7 +68,7 @@ struct TPerson {
   std::string Name;
   TSeatFront Front;
   TSession Session;
-  std::unique_ptr<TOnlineTable> Online;
+  std::unique_ptr<TOnlineSeat> Online;
   server::TConn Conn = 0;
   std::deque<std::vector<uint8_t>> Outgoing;
   // A full repaint of the session's picture, to hold its screen against.
@@ -87,7 +93,7 @@ class OnlineTable : public ::testing::Test {
     p.Conn = NextConn++;
     Table.Open(p.Conn, Now);
     if (!p.Online)
-      p.Online = std::make_unique<TOnlineTable>(
+      p.Online = std::make_unique<TOnlineSeat>(
           p.Session, [&p](const std::vector<uint8_t>& frame) { p.Outgoing.push_back(frame); });
   }
   void Drop(TPerson& p) {

@@ -1,6 +1,5 @@
-#include "ui/table_seat.h"
+#include "ui/seat_connection.h"
 
-#include <QApplication>
 #include <QUrlQuery>
 #include <vector>
 
@@ -12,7 +11,7 @@ constexpr const char* Title = "Quorvane for Windows";
 
 }  // namespace
 
-std::optional<QUrl> TTableSeat::SocketUrl(const QString& link) {
+std::optional<QUrl> TSeatConnection::SocketUrl(const QString& link) {
   const QUrl url(link.trimmed(), QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
   const QString scheme = url.scheme().toLower();
@@ -31,46 +30,42 @@ std::optional<QUrl> TTableSeat::SocketUrl(const QString& link) {
   return socket;
 }
 
-TTableSeat::TTableSeat(TMainwin& window, const QUrl& socket, const std::string& name)
+TSeatConnection::TSeatConnection(TMainwin& window, const QUrl& socket, const std::string& name)
     : Window(window), Socket(socket), Name(name) {
-  Seat = std::make_unique<TOnlineTable>(Window.Session, [this](const std::vector<uint8_t>& bytes) {
+  Seat = std::make_unique<TOnlineSeat>(Window.Session, [this](const std::vector<uint8_t>& bytes) {
     Connection.sendBinaryMessage(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size())));
   });
-  Window.Seat = this;
-  connect(&Connection, &QWebSocket::connected, this, &TTableSeat::Opened);
-  connect(&Connection, &QWebSocket::disconnected, this, &TTableSeat::Closed);
+  connect(&Window, &TMainwin::TableNews, this, &TSeatConnection::Changed);
+  connect(&Connection, &QWebSocket::connected, this, &TSeatConnection::Opened);
+  connect(&Connection, &QWebSocket::disconnected, this, &TSeatConnection::Closed);
   // A connection that never opened ends with an error alone.
   connect(&Connection, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] {
     if (Connection.state() == QAbstractSocket::UnconnectedState) Closed();
   });
-  connect(&Connection, &QWebSocket::binaryMessageReceived, this, &TTableSeat::Message);
+  connect(&Connection, &QWebSocket::binaryMessageReceived, this, &TSeatConnection::Message);
   // A text frame is nothing this protocol sends: the server is not ours.
   connect(&Connection, &QWebSocket::textMessageReceived, this, [this] { Connection.abort(); });
-  Later.setSingleShot(true);
-  Later.setInterval(50);
-  connect(&Later, &QTimer::timeout, this, &TTableSeat::Deliver);
   Retry.setSingleShot(true);
-  connect(&Retry, &QTimer::timeout, this, &TTableSeat::Open);
+  connect(&Retry, &QTimer::timeout, this, &TSeatConnection::Open);
   Open();
 }
 
-TTableSeat::~TTableSeat() {
-  Window.Seat = nullptr;
+TSeatConnection::~TSeatConnection() {
   Connection.disconnect(this);
   Connection.abort();
 }
 
-QString TTableSeat::Where() const {
+QString TSeatConnection::Where() const {
   return Socket.host() + (Socket.port() > 0 ? QString(":%1").arg(Socket.port()) : QString());
 }
 
-void TTableSeat::Open() {
+void TSeatConnection::Open() {
   Attempt = true;
   Connection.open(Socket);
 }
 
-void TTableSeat::Opened() {
+void TSeatConnection::Opened() {
   Retry.stop();
   if (Seated && !Seat->TokenRefused()) {
     Seat->Rejoin(Seat->Token());
@@ -81,12 +76,10 @@ void TTableSeat::Opened() {
   }
 }
 
-void TTableSeat::Closed() {
+void TSeatConnection::Closed() {
   // The socket may say so twice, by its error and by its end.
   if (!Attempt) return;
   Attempt = false;
-  Waiting.clear();
-  Later.stop();
   if (!Seated) {
     const QString why =
         Seat->Full() ? QString("the table at %1 is full").arg(Where())
@@ -111,37 +104,17 @@ void TTableSeat::Closed() {
   Retry.start(RetryMs);
 }
 
-void TTableSeat::Message(const QByteArray& bytes) {
-  Waiting.push_back(bytes);
-  Deliver();
-}
-
-void TTableSeat::Deliver() {
-  // A message that opened a dialog is still being handled while it is open.
-  if (Delivering) return;
-  if (QApplication::activeModalWidget() != nullptr) {
-    Later.start();
+void TSeatConnection::Message(const QByteArray& bytes) {
+  if (!Seat->Receive(reinterpret_cast<const uint8_t*>(bytes.data()),
+                     static_cast<size_t>(bytes.size()))) {
+    // Not a message of this game's server: nothing more from it is read.
+    Connection.abort();
     return;
   }
-  Delivering = true;
-  while (!Waiting.empty() && Connection.isValid()) {
-    const QByteArray bytes = Waiting.front();
-    Waiting.pop_front();
-    if (!Seat->Receive(reinterpret_cast<const uint8_t*>(bytes.data()),
-                       static_cast<size_t>(bytes.size()))) {
-      // Not a message of this game's server: nothing more from it is read.
-      Waiting.clear();
-      Connection.abort();
-      break;
-    }
-    if (Seat->Seat() != 0) Seated = true;
-    if (QApplication::activeModalWidget() != nullptr) break;
-  }
-  Delivering = false;
-  if (!Waiting.empty()) Later.start();
+  if (Seat->Seat() != 0) Seated = true;
 }
 
-void TTableSeat::Changed() {
+void TSeatConnection::Changed() {
   if (Seat->Full() && !Seated) {
     Connection.close();
     return;

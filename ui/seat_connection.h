@@ -7,19 +7,18 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "session/online_table.h"
+#include "online/seat.h"
 
 class TMainwin;
 
 // The desktop window at an online table: the WebSocket to the table's
 // server, the seat on the window's session, and the way back to it after a
 // lost connection. Everything the table does on screen is the session's.
-class TTableSeat : public QObject {
+class TSeatConnection : public QObject {
   Q_OBJECT
 
  public:
@@ -28,12 +27,10 @@ class TTableSeat : public QObject {
   static std::optional<QUrl> SocketUrl(const QString& link);
 
   // Sits at the table under `name` on `window`'s session once the socket opens.
-  TTableSeat(TMainwin& window, const QUrl& socket, const std::string& name);
-  ~TTableSeat() override;
+  TSeatConnection(TMainwin& window, const QUrl& socket, const std::string& name);
+  ~TSeatConnection() override;
 
-  // What changed beside the table (TFrontEnd::TableChanged).
-  void Changed();
-  const TOnlineTable& Table() const { return *Seat; }
+  const TOnlineSeat& OnlineSeat() const { return *Seat; }
 
   // How long a lost connection is tried again before the seat is given up:
   // the server keeps it as long.
@@ -49,9 +46,8 @@ class TTableSeat : public QObject {
   void Opened();
   void Closed();
   void Message(const QByteArray& bytes);
-  // The server's messages wait while any dialog is open: the session is
-  // inside that dialog's call, or the player is reading it.
-  void Deliver();
+  // What changed beside the table (the window's TableNews).
+  void Changed();
   QString Where() const;
 
   TMainwin& Window;
@@ -59,10 +55,7 @@ class TTableSeat : public QObject {
   std::string Name;
   // A child, so that a test can find it and cut it.
   QWebSocket Connection{QString(), QWebSocketProtocol::VersionLatest, this};
-  std::unique_ptr<TOnlineTable> Seat;
-  std::deque<QByteArray> Waiting;
-  bool Delivering = false;
-  QTimer Later;  // runs only while messages wait for a dialog to close
+  std::unique_ptr<TOnlineSeat> Seat;
   QTimer Retry;  // runs only while the connection is lost
   QElapsedTimer LostFor;
   bool Seated = false;

@@ -1,6 +1,7 @@
-#include "session/online_table.h"
+#include "online/seat.h"
 
 #include <span>
+#include <string>
 #include <utility>
 
 #include "game/player.h"
@@ -9,13 +10,14 @@
 
 using namespace online;
 
-TOnlineTable::TOnlineTable(TSession& session, TSend send) : Session(session), Out(std::move(send)) {
-  Session.AttachTable(this);
+TOnlineSeat::TOnlineSeat(TSession& session, TSend send)
+    : Session(session), Screen(session.Sit(*this)), Out(std::move(send)) {
+  ShowMenu();
 }
 
-TOnlineTable::~TOnlineTable() { Session.AttachTable(nullptr); }
+TOnlineSeat::~TOnlineSeat() { Session.Stand(); }
 
-bool TOnlineTable::Join(const std::string& name) {
+bool TOnlineSeat::Join(const std::string& name) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
   if (!ValidName(std::span(bytes, name.size()))) return false;
   Open = true;
@@ -25,81 +27,107 @@ bool TOnlineTable::Join(const std::string& name) {
   return true;
 }
 
-void TOnlineTable::Rejoin(const TToken& token) {
+void TOnlineSeat::Rejoin(const TToken& token) {
   Open = true;
   TableFull = false;
   BadToken = false;
   Send(TRejoin{token});
 }
 
-bool TOnlineTable::Receive(const uint8_t* data, size_t size) {
+bool TOnlineSeat::Receive(const uint8_t* data, size_t size) {
   TMessage message;
   if (Decode(std::span(data, size), TDirection::ToClient, InSeq, message) != TDecodeError::None)
     return false;
-  // Counted before it is handled: a dialog it opens may let the next one in.
   InSeq += 1;
-  Handle(message);
+  Waiting.push_back(std::move(message));
+  Pump();
   return true;
 }
 
-void TOnlineTable::Lost() {
+void TOnlineSeat::Pump() {
+  // A dialog that a message opens may close before its call returns, and
+  // then asks for the rest from inside this loop: the loop goes on instead.
+  if (Pumping) return;
+  Pumping = true;
+  while (!Waiting.empty() && !Screen.DialogUp()) {
+    const TMessage message = std::move(Waiting.front());
+    Waiting.pop_front();
+    Handle(message);
+  }
+  Pumping = false;
+}
+
+void TOnlineSeat::Lost() {
   Open = false;
   OutSeq = 0;
   InSeq = 0;
+  // The server tells a new socket afresh what it still has to say.
+  Waiting.clear();
   // Nobody will answer the drops sent on the old socket: their cards go
   // home until the server's next view says where they are.
   const TView last = State.Server();
   State = TClientState{};
   State.Apply(last);
-  Session.ShowTable(false);
-  Session.TableChanged();
+  ShowTable(false);
+  Screen.TableChanged();
 }
 
-void TOnlineTable::Leave() {
+void TOnlineSeat::Leave() {
   if (!Open || SeatNumber == 0) return;
   Send(TLeave{});
   // The seat is the computer's now and its token spent.
   SeatNumber = 0;
   SeatToken = {};
-  Session.SyncTableMenu();
-  Session.TableChanged();
+  ShowMenu();
+  Screen.TableChanged();
 }
 
-bool TOnlineTable::Play(uint8_t slot, uint8_t card, uint8_t pile) {
+bool TOnlineSeat::Play(uint16_t slot, uint16_t card, uint16_t pile) {
   if (!Open || SeatNumber == 0) return false;
-  const TPlay play{State.Server().Deal, slot, card, pile};
+  const TPlay play{State.Server().Deal, static_cast<uint8_t>(slot), static_cast<uint8_t>(card),
+                   static_cast<uint8_t>(pile)};
   if (!State.Predict(OutSeq + 1, play)) return false;
   Send(play);
+  ShowTable(false);
   return true;
 }
 
-bool TOnlineTable::Turn() {
-  if (!Open || SeatNumber == 0 || !State.PredictTurn(OutSeq + 1)) return false;
+void TOnlineSeat::Turn() {
+  if (!Open || SeatNumber == 0 || !State.PredictTurn(OutSeq + 1)) return;
   Send(TTurn{State.Server().Deal});
-  return true;
+  ShowTable(false);
 }
 
-void TOnlineTable::Send(const TMessage& message) {
+void TOnlineSeat::Continue(bool yes) {
+  if (!std::exchange(Asked, false)) return;
+  Send(TContinue{yes});
+}
+
+void TOnlineSeat::Send(const TMessage& message) {
   // Between sockets nothing goes out: the next one starts with Rejoin.
   if (!Open) return;
   Out(Encode(message, ++OutSeq));
 }
 
-void TOnlineTable::Handle(const TMessage& message) {
+void TOnlineSeat::Handle(const TMessage& message) {
   if (const auto* welcome = std::get_if<TWelcome>(&message)) {
     SeatNumber = welcome->Seat;
     SeatToken = welcome->Token;
-    return Session.TableChanged();
+    return Screen.TableChanged();
   }
   if (const auto* seats = std::get_if<TSeatList>(&message)) {
     const bool wasHost = Host();
     SeatsTold = *seats;
     SeatsKnown = true;
-    Session.SyncTableMenu();
-    Session.TableChanged();
-    if (Unshown) ShowResults(*std::exchange(Unshown, std::nullopt));
+    ShowMenu();
+    Screen.TableChanged();
+    if (Unshown) return ShowResults(*std::exchange(Unshown, std::nullopt));
     // The host who would have answered left: the question is this seat's now.
-    if (!wasHost && Host() && ResultsWait && !Unshown) AskContinue();
+    if (!wasHost && Host() && ResultsWait) {
+      ResultsWait = false;
+      Asked = true;
+      Screen.ShowRoundEnd(TRoundEnd{std::nullopt, std::nullopt, true});
+    }
     return;
   }
   if (const auto* view = std::get_if<TView>(&message)) {
@@ -108,17 +136,17 @@ void TOnlineTable::Handle(const TMessage& message) {
         view->Phase == TPhase::Running && (was.Phase != TPhase::Running || view->Deal != was.Deal);
     if (view->Phase != TPhase::RoundOver) ResultsWait = false;
     State.Apply(*view);
-    Session.ShowTable(newDeal);
-    Session.SyncTableMenu();
+    ShowTable(newDeal);
+    ShowMenu();
     return;
   }
   if (const auto* refused = std::get_if<TRefused>(&message)) {
     if (refused->Reason == TReason::TableFull || refused->Reason == TReason::UnknownToken) {
       (refused->Reason == TReason::TableFull ? TableFull : BadToken) = true;
-      return Session.TableChanged();
+      return Screen.TableChanged();
     }
     State.Refuse(refused->Seq);
-    return Session.ShowTable(false);
+    return ShowTable(false);
   }
   if (const auto* results = std::get_if<TResults>(&message)) {
     // The round is over on this screen at once, as the server's next view
@@ -128,7 +156,7 @@ void TOnlineTable::Handle(const TMessage& message) {
         BareView(was.Ack, was.Deal, results->GameOver ? TPhase::Idle : TPhase::RoundOver);
     State = TClientState{};
     State.Apply(bare);
-    Session.ShowTable(false);
+    ShowTable(false);
     ResultsWait = !results->GameOver;
     if (!SeatsKnown) {
       Unshown = *results;
@@ -138,13 +166,31 @@ void TOnlineTable::Handle(const TMessage& message) {
   }
 }
 
-void TOnlineTable::ShowResults(const TResults& results) {
-  Session.ShowTableResults(results);
-  // Only the host is asked; the others wait for the answer's next deal.
-  if (ResultsWait && Host()) AskContinue();
-}
+namespace {
 
-void TOnlineTable::AskContinue() {
-  ResultsWait = false;
-  Send(TContinue{Session.AskContinue()});
+std::string Value(int32_t n) { return ": " + std::to_string(n); }
+
+}  // namespace
+
+void TOnlineSeat::ShowResults(const TResults& results) {
+  TRoundEnd end;
+  TResultsText& text = end.Results.emplace();
+  TScoreText score;
+  text.Winner = std::to_string(results.Winner);
+  for (size_t i = 0; i < online::Seats; ++i) {
+    const TScoreLine& line = results.Places[i];
+    text.Cards[i] = Value(line.Cards);
+    text.Penalty[i] = Value(line.Penalty);
+    text.Points[i] = Value(line.Points);
+    text.TotalPoints[i] = Value(line.Total);
+    text.Names[i] = score.Names[i] = SeatsTold.Places[i].Name;
+    score.Score[i] = Value(line.Final);
+  }
+  if (results.GameOver) end.Score = score;
+  // Only the host is asked; the others wait for the answer's next deal.
+  if (ResultsWait && Host()) {
+    ResultsWait = false;
+    Asked = end.Ask = true;
+  }
+  Screen.ShowRoundEnd(end);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// A seat at a table on a quorvane-server, for every front end. While one is
-// attached, the session's table shows what the server says from this seat
+// A seat at a table on a quorvane-server, for every front end: while it
+// sits, it decides for the session (TDecider) as the rules do on one
+// screen. The session's table shows what the server says from this seat
 // (own places top left, the others where the computers sit on one screen);
 // the hand's drops, stock turns and the host's menu commands go out as
 // messages, and the server's results come back through the session's
@@ -17,11 +18,13 @@
 // everything else reaches it as on one screen: the table bitmap, the menu's
 // states (a guest's game items disabled), ShowResults and ShowScore with
 // each place's name, and AskContinue for the host alone. The host's menu
-// items and keys go in through TSession::Command as always.
+// items and keys go in through TSession::Command as always. While a dialog
+// is open the server's news waits here, and is shown once it has closed.
 //
 // One table at a time for a session, which must outlive it.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,20 +32,21 @@
 
 #include "online/client_state.h"
 #include "online/protocol.h"
+#include "session/decider.h"
 
 class TSession;
 
-class TOnlineTable {
+class TOnlineSeat final : private TDecider {
  public:
   using TSend = std::function<void(const std::vector<uint8_t>&)>;
 
-  // Attaches itself to `session`: a card in hand goes home, any round on one
-  // screen ends, and the table is bare until the server's first view.
-  TOnlineTable(TSession& session, TSend send);
-  // Detaches: the session is the game on one screen again, at a bare table.
-  ~TOnlineTable();
-  TOnlineTable(const TOnlineTable&) = delete;
-  TOnlineTable& operator=(const TOnlineTable&) = delete;
+  // Sits at `session`: a card in hand goes home, any round on one screen
+  // ends, and the table is bare until the server's first view.
+  TOnlineSeat(TSession& session, TSend send);
+  // Stands up: the session is the game on one screen again, at a bare table.
+  ~TOnlineSeat() override;
+  TOnlineSeat(const TOnlineSeat&) = delete;
+  TOnlineSeat& operator=(const TOnlineSeat&) = delete;
 
   // The first message on a new socket: take the next free seat under `name`
   // (1 to 16 bytes of UTF-8, no control characters; false and nothing sent
@@ -72,21 +76,31 @@ class TOnlineTable {
   online::TView Shown() const { return State.Shown(); }
 
  private:
-  // The session's side: the hand's drops and turns and the menu's commands.
-  friend class TSession;
+  // TDecider: the session's hand and menu, sent to the server.
+  void NewGame() override { Send(online::TNewGame{}); }
+  void StopGame() override { Send(online::TStopGame{}); }
+  void Level(uint16_t level) override { Send(online::TLevel{static_cast<uint8_t>(level)}); }
   // A drop that fits on this screen: laid at once and sent. False (nothing
-  // sent, the card goes home) if it does not fit, its place waits, or no
-  // socket is open.
-  bool Play(uint8_t slot, uint8_t card, uint8_t pile);
-  // Turns the stock: false if it waits for the server already.
-  bool Turn();
-  void Send(const online::TMessage& message);
+  // sent, the card goes home) if its place waits, or no socket is open.
+  bool Play(uint16_t slot, uint16_t card, uint16_t pile) override;
+  // Turns the stock, unless it waits for the server already.
+  void Turn() override;
+  void Continue(bool yes) override;
+  void DialogsClosed() override { Pump(); }
+  bool ClockRuns() const override { return false; }
+  void Tick() override {}
+  bool RoundInPlay() const override { return Phase() == online::TPhase::Running; }
 
+  void Send(const online::TMessage& message);
+  // Handles the server's news that waited, unless a dialog is open.
+  void Pump();
   void Handle(const online::TMessage& message);
-  void AskContinue();
   void ShowResults(const online::TResults& results);
+  void ShowTable(bool newDeal) { Screen.ShowView(State.Shown(), newDeal); }
+  void ShowMenu() { Screen.ShowMenu(Phase(), Host(), SeatsTold.Level); }
 
   TSession& Session;
+  TTableScreen& Screen;
   TSend Out;
   online::TClientState State;
   uint32_t OutSeq = 0;
@@ -100,8 +114,13 @@ class TOnlineTable {
   // Results that wait for the host's answer, for a seat that becomes host
   // before anyone answered.
   bool ResultsWait = false;
+  // This screen was asked "Continue Game ?": its answer goes to the server.
+  bool Asked = false;
   // Results told before the names they are shown with (a rejoin hears them
   // first), shown when the seat list comes.
   bool SeatsKnown = false;
   std::optional<online::TResults> Unshown;
+  // The server's news, decoded, while a dialog is open.
+  std::deque<online::TMessage> Waiting;
+  bool Pumping = false;
 };

@@ -2,7 +2,7 @@
 // 127.0.0.1 in the test's process: the link, the seat, play that agrees with
 // the server, the way back after a cut, and one clear line when the table
 // can't be sat at.
-#include "ui/table_seat.h"
+#include "ui/seat_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(TableSeat, TurnsAPagesLinkIntoTheTablesSocket) {
       {"", nullptr},
   };
   for (const auto& c : cases) {
-    const std::optional<QUrl> socket = TTableSeat::SocketUrl(c.Link);
+    const std::optional<QUrl> socket = TSeatConnection::SocketUrl(c.Link);
     ASSERT_EQ(socket.has_value(), c.Socket != nullptr) << c.Link;
     if (socket) {
       EXPECT_EQ(socket->toString().toStdString(), c.Socket) << c.Link;
@@ -90,7 +90,7 @@ class TPace {
 };
 
 QUrl SocketOf(uint16_t port, const std::string& code) {
-  return *TTableSeat::SocketUrl(
+  return *TSeatConnection::SocketUrl(
       QString("http://127.0.0.1:%1/?table=%2").arg(port).arg(QString::fromStdString(code)));
 }
 
@@ -99,22 +99,23 @@ struct TSeatedWindow {
   servertest::TRunning Server;
   std::string Code = servertest::CreateTable(Server.Port());
   TMainwin Window;
-  std::optional<TTableSeat> Seat;
+  std::optional<TSeatConnection> Seat;
   QString Failure;
 
   void Sit(const QUrl& socket, const std::string& name = "Desk") {
     Seat.emplace(Window, socket, name);
-    QObject::connect(&*Seat, &TTableSeat::Failed, [this](const QString& line) { Failure = line; });
+    QObject::connect(&*Seat, &TSeatConnection::Failed,
+                     [this](const QString& line) { Failure = line; });
   }
   // The window's shown table is the server's table from the window's seat.
   bool AgreesWithServer() {
     online::TView expected;
     Server.OnLoop([&](server::TTables& tables) {
       const server::TTable* table = tables.Find(Code);
-      expected =
-          online::SeatView(table->Game(), Seat->Table().Seat(), table->Phase(), table->Deal(), 0);
+      expected = online::SeatView(table->Game(), Seat->OnlineSeat().Seat(), table->Phase(),
+                                  table->Deal(), 0);
     });
-    online::TView shown = Seat->Table().Shown();
+    online::TView shown = Seat->OnlineSeat().Shown();
     shown.Ack = 0;
     return shown == expected;
   }
@@ -129,7 +130,7 @@ TEST(TableSeat, TheWindowPlaysAtATableAndComesBackAfterACut) {
   TSeatedWindow t;
   ASSERT_FALSE(t.Code.empty());
   t.Sit(SocketOf(t.Server.Port(), t.Code));
-  ASSERT_TRUE(Soon([&] { return t.Seat->Table().Seat() != 0; })) << t.Failure.toStdString();
+  ASSERT_TRUE(Soon([&] { return t.Seat->OnlineSeat().Seat() != 0; })) << t.Failure.toStdString();
   servertest::TSeated bob;
   ASSERT_TRUE(bob.Join(t.Server.Port(), t.Code, "Bob"));
   ASSERT_TRUE(Soon([&] { return t.Window.windowTitle().contains("Bob"); }));
@@ -137,7 +138,7 @@ TEST(TableSeat, TheWindowPlaysAtATableAndComesBackAfterACut) {
 
   // The window sat first: its menu starts the game on the server.
   t.Window.Session.Command(TMenuId::NewGame);
-  ASSERT_TRUE(Soon([&] { return t.Seat->Table().Phase() == TPhase::Running; }));
+  ASSERT_TRUE(Soon([&] { return t.Seat->OnlineSeat().Phase() == TPhase::Running; }));
   // Its own cards, laid where they fit by the session's hand, land on the
   // server's table.
   // Each act waits for the server's answer and keeps a person's pace.
@@ -159,14 +160,15 @@ TEST(TableSeat, TheWindowPlaysAtATableAndComesBackAfterACut) {
     ASSERT_TRUE(Soon([&] { return t.AgreesWithServer(); }));
   }
   EXPECT_GT(laid, 0);
-  EXPECT_EQ(t.KindOnServer(t.Seat->Table().Seat()), TSeatKind::Human);
+  EXPECT_EQ(t.KindOnServer(t.Seat->OnlineSeat().Seat()), TSeatKind::Human);
 
   // The connection is cut: the seat waits, away, and the window is back in it.
-  const uint8_t seat = t.Seat->Table().Seat();
+  const uint8_t seat = t.Seat->OnlineSeat().Seat();
   t.Seat->findChild<QWebSocket*>()->abort();
-  EXPECT_TRUE(Soon(
-      [&] { return t.KindOnServer(seat) == TSeatKind::Human && t.Seat->Table().Connected(); }));
-  EXPECT_EQ(t.Seat->Table().Seat(), seat);
+  EXPECT_TRUE(Soon([&] {
+    return t.KindOnServer(seat) == TSeatKind::Human && t.Seat->OnlineSeat().Connected();
+  }));
+  EXPECT_EQ(t.Seat->OnlineSeat().Seat(), seat);
   EXPECT_TRUE(Soon([&] { return t.AgreesWithServer(); }));
   EXPECT_TRUE(t.Failure.isEmpty()) << t.Failure.toStdString();
 }

@@ -1,14 +1,13 @@
-// The session at an online table: the game it draws is the picture the
-// table's client keeps (the server's view, turned to this seat, with this
-// seat's unanswered drops laid over it), written into the game's own places
-// so that the display, the hand, the keys and the speech read it as they
-// read the game on one screen.
+// The session showing a seat's table: the game it draws is the picture the
+// seat keeps (the server's view, turned to this seat, with this seat's
+// unanswered drops laid over it), written into the game's own places so that
+// the display, the hand, the keys and the speech read it as they read the
+// game on one screen.
 #include <algorithm>
 #include <iterator>
 #include <string>
 
 #include "online/protocol.h"
-#include "session/online_table.h"
 #include "session/session.h"
 
 using namespace online;
@@ -48,29 +47,36 @@ void Picture(const TView& view, TGame& game) {
 
 }  // namespace
 
-void TSession::AttachTable(TOnlineTable* table) {
-  // A card in hand goes home and a round on one screen ends: the table is
-  // bare until it is told otherwise.
-  if (Game.Dragging) Drop(-1, -1);
-  if (table != nullptr) {
+TTableScreen& TSession::Sit(TDecider& seat) {
+  if (Decider == &Rules)
     for (int n = 1; n <= 10; ++n)
       if (Checked(LevelItem(n))) SoloLevel = static_cast<uint16_t>(n);
-  }
-  Table = table;
-  Game.Running = 0;
-  Game.PendingCpuPlayer = 0;
-  ForgetPiles();
-  Redraw();
-  SyncClock();
-  if (Table) return SyncTableMenu();
+  Decider = &seat;
+  Bare();
+  return *this;
+}
+
+void TSession::Stand() {
+  Decider = &Rules;
+  Bare();
   // The game on one screen again, idle, at the level it had.
   for (uint16_t p = 1; p <= 4; ++p) Game.Players[p].IsComputer = p != 1;
   SetIdleMenu(true);
   LevelClick(SoloLevel);
 }
 
-void TSession::ShowTable(bool newDeal) {
-  const TView view = Table->Shown();
+void TSession::Bare() {
+  // A card in hand goes home and a round on this screen ends.
+  if (Game.Dragging) Drop(-1, -1);
+  Game.Running = 0;
+  Game.AwaitingAnswer = 0;
+  Game.PendingCpuPlayer = 0;
+  ForgetPiles();
+  Redraw();
+  SyncClock();
+}
+
+void TSession::ShowView(const TView& view, bool newDeal) {
   const bool running = view.Phase == TPhase::Running;
   // A round that ended or was dealt anew under a held card lets it go home.
   if (Game.Dragging &&
@@ -100,23 +106,7 @@ void TSession::ShowTable(bool newDeal) {
   }
 }
 
-void TSession::DropAtTable(bool fits, uint16_t pile) {
-  const uint16_t source = Game.DragSource;
-  const uint16_t card = Game.DragCard;
-  Game.Dragging = 0;
-  if (fits && Table->Play(static_cast<uint8_t>(source), static_cast<uint8_t>(card),
-                          static_cast<uint8_t>(IsOne(card) ? 0 : pile))) {
-    // Counted as the rules count a card laid, for the keys' "laid on".
-    Game.Players[1].CardsPlayed = static_cast<uint8_t>(Game.Players[1].CardsPlayed + 1);
-    ShowTable(false);
-  } else if (Game.Running) {
-    Display.DrawSlot(1, source, card);
-  }
-}
-
-void TSession::SyncTableMenu() {
-  const TPhase phase = Table->Phase();
-  const bool host = Table->Host();
+void TSession::ShowMenu(TPhase phase, bool host, uint8_t level) {
   const auto set = [this](TMenuId id, bool enabled) { SetItem(id, enabled, Checked(id)); };
   // The host has the menu's game items at the moments the menu allows them;
   // the others wait.
@@ -124,32 +114,5 @@ void TSession::SyncTableMenu() {
   set(TMenuId::NewGame, host && phase == TPhase::Idle);
   set(TMenuId::StopGame, host && phase == TPhase::Running);
   set(TMenuId::HelpMenu, phase != TPhase::Running);
-  const int level = Table->Seats().Level;
   for (int n = 1; n <= 10; ++n) SetItem(LevelItem(n), Enabled(LevelItem(n)), n == level);
-}
-
-namespace {
-
-std::string Value(int32_t n) { return ": " + std::to_string(n); }
-
-}  // namespace
-
-void TSession::ShowTableResults(const TResults& results) {
-  ++RoundsEnded;
-  ForgetPiles();
-  EndDragBeforeModal();
-  TResultsText text;
-  TScoreText score;
-  text.Winner = std::to_string(results.Winner);
-  for (size_t i = 0; i < Seats; ++i) {
-    const TScoreLine& line = results.Places[i];
-    text.Cards[i] = Value(line.Cards);
-    text.Penalty[i] = Value(line.Penalty);
-    text.Points[i] = Value(line.Points);
-    text.TotalPoints[i] = Value(line.Total);
-    text.Names[i] = score.Names[i] = Table->Seats().Places[i].Name;
-    score.Score[i] = Value(line.Final);
-  }
-  FrontEnd.ShowResults(text, CentredDialog(TDialog::Results));
-  if (results.GameOver) FrontEnd.ShowScore(score, CentredDialog(TDialog::Score));
 }
