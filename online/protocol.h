@@ -16,6 +16,10 @@ constexpr size_t MaxNameBytes = 16;  // UTF-8 bytes of a seat's name
 constexpr uint8_t Seats = 4;
 constexpr uint8_t SlotsPerSeat = 5;
 constexpr uint8_t PileCount = 16;
+// How long the server keeps a seat whose connection was lost, for its token;
+// a client tries again at once, then once every RetryMs for as long.
+constexpr int64_t AwayMs = 60'000;
+constexpr int64_t RetryMs = 1'000;
 
 using TToken = std::array<uint8_t, 16>;
 

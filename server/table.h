@@ -44,7 +44,7 @@ struct TOutbox {
 class TTable : private TGameView {
  public:
   static constexpr int64_t TickMs = 250;
-  static constexpr int64_t AwayMs = 60'000;
+  static constexpr int64_t AwayMs = online::AwayMs;
   static constexpr int MaxMessagesPerSecond = 30;
 
   TTable(TRandom& random, TTokenSource& tokens);

@@ -2,6 +2,9 @@
 
 #include "session/front_end.h"
 
+// The program's name, as the window's title and the About dialog show it.
+inline constexpr const char* AppTitle = "Quorvane for Windows";
+
 // What both shells build their dialogs from, beyond the texts the session
 // fills in: the name a shell knows each by, and the Results dialog's four
 // boxes (one a player) with the lines in each, in client pixels.

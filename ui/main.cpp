@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/pictures.h"
+#include "session/dialogs.h"
 #include "ui/command_line.h"
 #include "ui/mainwin.h"
 #include "ui/scale_factors.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     arguments = std::make_unique<TQtArguments>(command.QtArguments);
     app = OpenApplication(*arguments);
   }
-  QApplication::setApplicationName("Quorvane for Windows");
+  QApplication::setApplicationName(AppTitle);
   // Wayland compositors and docks find the icon and name by this id.
   QGuiApplication::setDesktopFileName("io.github.quorvane.Quorvane");
   QApplication::setWindowIcon(MakeWindowIcon());
@@ -163,8 +164,8 @@ int main(int argc, char** argv) {
     QString link = QString::fromStdString(command.JoinLink);
     if (command.JoinPrompt) {
       bool ok = false;
-      link = QInputDialog::getText(&Mainwin, "Quorvane for Windows",
-                                   "The table's link:", QLineEdit::Normal, link, &ok);
+      link = QInputDialog::getText(&Mainwin, AppTitle, "The table's link:", QLineEdit::Normal, link,
+                                   &ok);
       if (!ok) return 0;
     }
     const std::optional<QUrl> socket = TSeatConnection::SocketUrl(link);
@@ -175,8 +176,7 @@ int main(int argc, char** argv) {
     QString name = QString::fromStdString(command.SeatName);
     if (name.isEmpty()) {
       bool ok = false;
-      name = QInputDialog::getText(&Mainwin, "Quorvane for Windows",
-                                   "Your name at the table:", QLineEdit::Normal,
+      name = QInputDialog::getText(&Mainwin, AppTitle, "Your name at the table:", QLineEdit::Normal,
                                    qEnvironmentVariable("USER").left(16), &ok);
       if (!ok) return 0;
     }

@@ -16,6 +16,7 @@
 
 #include "platform/forms.h"
 #include "platform/surface.h"
+#include "session/dialogs.h"
 #include "session/table_description.h"
 #include "ui/about.h"
 #include "ui/results.h"
@@ -98,7 +99,7 @@ TRect PlaceFrame(int place) {
 TMainwin::TMainwin(std::optional<uint32_t> seed, TPictures pictures)
     : Session(*this, seed.value_or(TMtRandom::SeedFromTimeOfDay()), std::move(pictures)) {
   PrepareMainWindow(*this);
-  setWindowTitle("Quorvane for Windows");
+  setWindowTitle(AppTitle);
   Table = new TSurfaceWidget(Session.TableSurface, this);
   Table->setAccessibleName(TableName);
   Table->setAccessibleDescription(TableDescription);

@@ -3,13 +3,8 @@
 #include <QUrlQuery>
 #include <vector>
 
+#include "session/dialogs.h"
 #include "ui/mainwin.h"
-
-namespace {
-
-constexpr const char* Title = "Quorvane for Windows";
-
-}  // namespace
 
 std::optional<QUrl> TSeatConnection::SocketUrl(const QString& link) {
   const QUrl url(link.trimmed(), QUrl::StrictMode);
@@ -97,11 +92,11 @@ void TSeatConnection::Closed() {
     Retry.start(0);
     return;
   }
-  if (LostFor.elapsed() >= RejoinMs) {
+  if (LostFor.elapsed() >= online::AwayMs) {
     emit Failed(QString("quorvane: lost the table's server at %1").arg(Where()));
     return;
   }
-  Retry.start(RetryMs);
+  Retry.start(static_cast<int>(online::RetryMs));
 }
 
 void TSeatConnection::Message(const QByteArray& bytes) {
@@ -130,5 +125,5 @@ void TSeatConnection::Changed() {
     if (seats.Host == place + 1) name += " (host)";
     names << name;
   }
-  Window.setWindowTitle(QString("%1 - %2").arg(Title, names.join(", ")));
+  Window.setWindowTitle(QString("%1 - %2").arg(AppTitle, names.join(", ")));
 }

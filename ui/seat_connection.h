@@ -32,11 +32,6 @@ class TSeatConnection : public QObject {
 
   const TOnlineSeat& OnlineSeat() const { return *Seat; }
 
-  // How long a lost connection is tried again before the seat is given up:
-  // the server keeps it as long.
-  static constexpr int RejoinMs = 60'000;
-  static constexpr int RetryMs = 1'000;
-
  signals:
   // The table can't be sat at, or was lost for good: one line saying why.
   void Failed(const QString& line);
