@@ -9,7 +9,6 @@ constexpr uint16_t PileSlots = 16;
 constexpr uint16_t HumanPlayer = 1;
 constexpr uint16_t LastPlayer = 4;
 constexpr uint16_t ComputerPlayers = 3;
-constexpr uint16_t Levels = 10;
 
 constexpr uint16_t RowIndex(uint16_t slot) { return static_cast<uint16_t>(slot - Row1Slot + 1); }
 

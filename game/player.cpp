@@ -5,9 +5,6 @@
 #include "game/random.h"
 
 namespace {
-constexpr uint8_t FullStock = 27;
-constexpr uint8_t FullReserve = 10;
-constexpr uint8_t CardsPerDeck = 40;
 // Stock turns show every third card; a pass that runs off the end reshuffles.
 constexpr uint8_t TurnStep = 3;
 constexpr int ExchangesPerCard = 6;

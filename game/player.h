@@ -8,6 +8,13 @@ class TRandom;
 // 4 yellow, value 1..10; 0 is no card, 41 a closed centre pile.
 constexpr uint16_t NoCard = 0;
 constexpr uint16_t ClosedPile = 41;
+// A deck's cards are indexed 1..CardsPerDeck; a deal makes a stock and a
+// reserve stack of these sizes and the row of three.
+constexpr uint8_t CardsPerDeck = 40;
+constexpr uint8_t FullStock = 27;
+constexpr uint8_t FullReserve = 10;
+// The computer players' levels, 1 the slowest.
+constexpr uint16_t Levels = 10;
 constexpr bool IsOne(uint16_t card) { return card % 10 == 1; }
 constexpr bool IsTen(uint16_t card) { return card != 0 && card % 10 == 0; }
 

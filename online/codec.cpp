@@ -8,11 +8,6 @@
 namespace online {
 namespace {
 
-constexpr uint8_t Levels = 10;
-constexpr uint8_t MaxCard = 40;
-constexpr uint8_t Back = 41;
-constexpr uint8_t FullReserve = 10;
-
 class TWriter {
  public:
   void U8(uint8_t v) { Bytes.push_back(v); }
@@ -87,8 +82,8 @@ class TReader {
   bool Short = false;
 };
 
-constexpr bool IsCard(uint8_t c) { return 1 <= c && c <= MaxCard; }
-constexpr bool IsCardOrNone(uint8_t c) { return c <= MaxCard; }
+constexpr bool IsCard(uint8_t c) { return 1 <= c && c <= CardsPerDeck; }
+constexpr bool IsCardOrNone(uint8_t c) { return c <= CardsPerDeck; }
 constexpr bool IsSeat(uint8_t s) { return 1 <= s && s <= Seats; }
 
 TType TypeOf(const TMessage& m) {
@@ -164,7 +159,7 @@ bool ValidPiles(const std::array<uint8_t, PileCount>& piles) {
   for (const uint8_t top : piles) {
     if (top == NoCard) {
       started = false;
-    } else if (!started || top > Back || IsTen(top)) {
+    } else if (!started || top > ClosedPile || IsTen(top)) {
       return false;
     }
   }
@@ -189,7 +184,7 @@ bool ValidView(const TView& v) {
   for (uint8_t place = 1; place <= Seats; ++place) {
     const auto& cards = v.Places[place - 1];
     // Only one's own stock card shows; the others' is the back.
-    const bool stockOk = place == 1 ? IsCardOrNone(cards[0]) : cards[0] == Back;
+    const bool stockOk = place == 1 ? IsCardOrNone(cards[0]) : cards[0] == ClosedPile;
     if (!stockOk) return false;
     // A reserve is never empty and a row never has a gap while a round runs.
     for (size_t slot = 1; slot < SlotsPerSeat; ++slot)
@@ -201,7 +196,7 @@ bool ValidView(const TView& v) {
 bool ValidResults(const TResults& r) {
   if (!IsSeat(r.Winner) || r.Rounds == 0) return false;
   for (const auto& line : r.Places) {
-    if (line.Cards > MaxCard || line.Penalty > FullReserve) return false;
+    if (line.Cards > CardsPerDeck || line.Penalty > FullReserve) return false;
     if (line.Points != int32_t{line.Cards} - 2 * int32_t{line.Penalty}) return false;
     // In 64 bits: a forged total near the limits must not overflow.
     const int64_t final = r.GameOver ? int64_t{line.Total} - 100 * int64_t{r.Rounds} + 2000 : 0;

@@ -159,6 +159,43 @@ TEST_F(RoundEndTest, YesDealsTheNextRoundAndCarriesTheTotals) {
   EXPECT_EQ(Game.GameOver, 1);
 }
 
+// The round's end is reported at once and answered whenever the player has
+// read it: nothing moves meanwhile, and only the first answer counts.
+TEST_F(RoundEndTest, TheAnswerMayComeLaterAndCountsOnce) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    View.Log.clear();
+    View.AnswerLater = true;
+    Game.Running = 1;
+    Game.GameOver = 0;
+    SetResult(3, 10, 0, 0);
+    Game.EndRound(3);
+    EXPECT_THAT(View.Log, ElementsAre("Redraw running=0", "ShowResults 3"));
+    EXPECT_EQ(Game.AwaitingAnswer, 1);
+    // Ticks before the answer draw no card and no random number.
+    Game.TimerTick();
+    EXPECT_EQ(Rng.Draws(), yes ? 0u : 160u);
+    EXPECT_EQ(View.Log.size(), 2u);
+
+    if (yes) {
+      for (int p = 1; p <= 4; ++p) Rng.PushIdentityDeal();
+      Game.Continue(true);
+      EXPECT_THAT(View.Log, ElementsAre("Redraw running=0", "ShowResults 3", "Redraw running=1"));
+    } else {
+      Game.Continue(false);
+      EXPECT_EQ(View.Log, Concat({"Redraw running=0", "ShowResults 3"}, IdleMenu));
+    }
+    EXPECT_EQ(Game.AwaitingAnswer, 0);
+    EXPECT_EQ(Game.Running, yes ? 1 : 0);
+    EXPECT_EQ(Game.GameOver, yes ? 0 : 1);
+    // A second answer (a double click, a late message) changes nothing.
+    const size_t calls = View.Log.size();
+    Game.Continue(!yes);
+    EXPECT_EQ(View.Log.size(), calls);
+    EXPECT_EQ(Game.Running, yes ? 1 : 0);
+  }
+}
+
 TEST(FinalScoreTest, TotalLessAHundredPerRoundPlusTwoThousand) {
   struct {
     int32_t Total;

@@ -37,7 +37,7 @@ class TSeatFront : public TFrontEnd {
   TClosed ShowAbout(TPoint) override { return TClosed::Yes; }
   TClosed ShowResults(const TResultsText& text, TPoint) override {
     Results.push_back(text);
-    return TClosed::Yes;
+    return Later ? TClosed::Open : TClosed::Yes;
   }
   TClosed ShowScore(const TScoreText& text, TPoint) override {
     Scores.push_back(text);
@@ -54,6 +54,7 @@ class TSeatFront : public TFrontEnd {
   int ClockStarts = 0;
   int Changes = 0;
   bool Answer = true;
+  bool Later = false;  // Results stay open until the test closes them
   std::vector<TResultsText> Results;
   std::vector<TScoreText> Scores;
   std::vector<std::string> Questions;
@@ -606,6 +607,44 @@ TEST_F(OnlineTable, ResultsWaitingForAnAbsentHostGoToTheNextHost) {
   EXPECT_EQ(Table.Phase(), TPhase::Running);
   EXPECT_EQ(Table.Deal(), 2);
   EXPECT_TRUE(again.Session.Game.Running);
+  CheckSettled();
+}
+
+// A guest still reading Results sees the next deal only once they close:
+// the table's news waits for the dialog, and their closing sends nothing.
+TEST_F(OnlineTable, AGuestReadingResultsSeesTheNextDealOnceTheyClose) {
+  TPerson& ann = Sit("Ann");
+  TPerson& bob = Sit("Bob");
+  bob.Front.Later = true;
+  ScriptDeal(Rng, {{2, 1, 36},
+                   {2, 2, 35},
+                   {2, 3, 34},
+                   {2, 4, 33},
+                   {2, 5, 32},
+                   {2, 6, 31},
+                   {2, 7, 30},
+                   {2, 8, 29},
+                   {2, 9, 28},
+                   {2, 10, 27}});
+  ann.Session.Command(TMenuId::NewGame);
+  Pump();
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(bob.Session.LayWhereItFits(ReserveSlot), 1) << i;
+    Pump();
+  }
+  // Ann answered Yes at once and the server dealt; Bob reads on.
+  ASSERT_EQ(Table.Deal(), 2);
+  ASSERT_EQ(ann.Front.Questions.size(), 1u);
+  EXPECT_TRUE(ann.Session.Game.Running);
+  ASSERT_TRUE(bob.Session.DialogUp());
+  EXPECT_FALSE(bob.Session.Game.Running);
+  EXPECT_EQ(bob.Online->Shown().Deal, 1);
+
+  bob.Session.DialogClosed(true);
+  EXPECT_TRUE(bob.Outgoing.empty()) << "a guest's closing answers nothing";
+  EXPECT_TRUE(bob.Session.Game.Running);
+  EXPECT_EQ(bob.Front.Results.size(), 1u);
+  CheckScreen(bob);
   CheckSettled();
 }
 

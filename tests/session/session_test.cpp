@@ -2,6 +2,7 @@
 // states, the clock, where the dialogs go and what they say, and the keys.
 #include "session/session.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "display/layout.h"
 #include "session/front_end.h"
 #include "session/speech.h"
+
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -217,6 +220,121 @@ TEST_F(SessionTest, ACardHeldWhenARoundEndsIsHomeBeforeResultsOpen) {
   EndRoundWith(2, {5, 20, 0, 0}, {4, 0, 10, 10}, {0, 0, 0, 0});
   EXPECT_FALSE(F.HeldAtDialog);
   EXPECT_FALSE(S.Display.HeldShown());
+}
+
+// A front end whose dialogs stay open (the page's) sees the same dialogs in
+// the same order; until the last closes nothing moves and the menu is
+// the round's.
+TEST_F(SessionTest, DialogsLeftOpenHoldTheGameUntilTheAnswer) {
+  struct {
+    bool Over, Yes;
+    std::vector<std::string> Dialogs;
+    bool Runs;
+  } const cases[] = {{false, true, {"Results", "Continue Game ?"}, true},
+                     {false, false, {"Results", "Continue Game ?"}, false},
+                     {true, true, {"Results", "Score"}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Over ? "over" : "not over") + (c.Yes ? ", yes" : ", no"));
+    F.Later = true;
+    S.Command(TMenuId::NewGame);
+    F.Log.clear();
+    EndRoundWith(2, {5, 20, 0, 0}, {4, 0, 10, 10}, {0, c.Over ? 100 : 0, 0, 0});
+    for (const std::string& dialog : c.Dialogs) {
+      ASSERT_EQ(F.Log.back(), dialog);
+      ASSERT_TRUE(S.DialogUp());
+      // Behind the dialog: the round's menu, no command, no move.
+      EXPECT_TRUE(S.Enabled(TMenuId::StopGame));
+      EXPECT_FALSE(S.Enabled(TMenuId::NewGame));
+      const TGame before = S.Game;
+      S.Command(TMenuId::StopGame);
+      S.CPUMoveTimerTimer();
+      S.TableMouseDown(TButton::Right, SlotPos[1][StockSlot].x + 5, SlotPos[1][StockSlot].y + 5);
+      EXPECT_EQ(S.Game.Players[1].StockPos, before.Players[1].StockPos);
+      EXPECT_EQ(S.Game.AwaitingAnswer, 1);
+      S.DialogClosed(c.Yes);
+    }
+    EXPECT_FALSE(S.DialogUp());
+    EXPECT_EQ(S.Game.Running != 0, c.Runs);
+    EXPECT_EQ(S.ClockRunning(), c.Runs);
+    EXPECT_EQ(S.Enabled(TMenuId::NewGame), !c.Runs);
+    EXPECT_EQ(S.Enabled(TMenuId::StopGame), c.Runs);
+    if (c.Runs) S.Command(TMenuId::StopGame);
+  }
+}
+
+// Whoever decides sits behind one seam: the hand, the keys, the menu and the
+// dialogs call it alike, and it alone says what is laid.
+class TFakeDecider : public TDecider {
+ public:
+  void NewGame() override { Log.push_back("new game"); }
+  void StopGame() override { Log.push_back("stop game"); }
+  void Level(uint16_t level) override { Log.push_back("level " + std::to_string(level)); }
+  bool Play(uint16_t slot, uint16_t card, uint16_t pile) override {
+    Log.push_back("play " + std::to_string(slot) + " " + std::to_string(card) + " " +
+                  std::to_string(pile));
+    return Lays;
+  }
+  void Turn() override { Log.push_back("turn"); }
+  void Continue(bool yes) override { Log.push_back(yes ? "continue yes" : "continue no"); }
+  void DialogsClosed() override { Log.push_back("dialogs closed"); }
+  bool ClockRuns() const override { return false; }
+  void Tick() override { Log.push_back("tick"); }
+  bool RoundInPlay() const override { return InPlay; }
+
+  std::vector<std::string> Log;
+  bool Lays = false;
+  bool InPlay = true;
+};
+
+TEST_F(SessionTest, TheHandAndMenuGoToWhoeverDecides) {
+  S.Command(TMenuId::Level3);
+  TFakeDecider seat;
+  TTableScreen& screen = S.Sit(seat);
+  // A round in play: own row blue 5, red 1, green 9, reserve yellow 2 over
+  // red 7; stock green 3; pile 1 blue 4.
+  online::TView view;
+  view.Phase = online::TPhase::Running;
+  view.Deal = 1;
+  view.Piles[0] = 4;
+  view.Places[0] = {23, 32, 5, 11, 29};
+  for (size_t place = 1; place < 4; ++place) view.Places[place] = {41, 1, 2, 3, 4};
+  view.UnderReserve = 17;
+  view.ReserveCount = 6;
+  screen.ShowView(view, true);
+  screen.ShowMenu(online::TPhase::Running, true, 7);
+  EXPECT_TRUE(S.RoundInPlay());
+  EXPECT_TRUE(S.Checked(TMenuId::Level7));
+
+  // Blue 5 dragged onto blue 4, refused: it goes home. Red 1 anywhere in the
+  // strip starts pile 0's next pile.
+  const TPos row1 = SlotPos[1][Row1Slot], row2 = SlotPos[1][Row2Slot], pile1 = PilePos[1];
+  const TBitmap home = S.TableSurface;
+  S.TableMouseDown(TButton::Left, row1.x + 5, row1.y + 5);
+  S.TableMouseMove(pile1.x + 5, pile1.y + 5);
+  S.TablaeMouseUp(TButton::Left, pile1.x + 5, pile1.y + 5);
+  EXPECT_TRUE(S.TableSurface == home);
+  seat.Lays = true;
+  S.TableMouseDown(TButton::Left, row2.x + 5, row2.y + 5);
+  S.TablaeMouseUp(TButton::Left, 300, 200);
+  S.TableMouseDown(TButton::Right, SlotPos[1][StockSlot].x + 5, SlotPos[1][StockSlot].y + 5);
+  S.CPUMoveTimerTimer();
+  S.Command(TMenuId::StopGame);
+  screen.ShowMenu(online::TPhase::Idle, true, 7);
+  S.Command(TMenuId::Level9);
+  S.Command(TMenuId::NewGame);
+  // The question, asked of this screen alone, answered later.
+  F.Later = true;
+  screen.ShowRoundEnd(TRoundEnd{std::nullopt, std::nullopt, true});
+  EXPECT_TRUE(screen.DialogUp());
+  S.DialogClosed(true);
+  EXPECT_THAT(seat.Log, ElementsAre("play 3 5 1", "play 4 11 0", "turn", "stop game", "level 9",
+                                    "new game", "continue yes", "dialogs closed"));
+
+  // Standing up gives the game back to the rules, idle at the level it had.
+  S.Stand();
+  EXPECT_FALSE(S.RoundInPlay());
+  EXPECT_TRUE(S.Checked(TMenuId::Level3));
+  EXPECT_TRUE(S.Enabled(TMenuId::NewGame));
 }
 
 // ---- the keys --------------------------------------------------------------
