@@ -20,13 +20,11 @@ bool TClientState::Predict(uint32_t seq, const TPlay& play) {
   // Only what the decoder would take: a slot, a card, a one to no pile and
   // any other card to one of the sixteen.
   const bool pileOk = IsOne(play.Card) ? play.Pile == 0 : 1 <= play.Pile && play.Pile <= PileCount;
-  if (play.Slot < 1 || play.Slot > SlotsPerSeat || play.Card < 1 || play.Card > 40 || !pileOk)
+  if (play.Slot < 1 || play.Slot > SlotsPerSeat || play.Card < 1 || play.Card > CardsPerDeck ||
+      !pileOk)
     return false;
-  // A row drop's refill takes the reserve's top, so until it is answered the
-  // reserve shows a card it may no longer hold.
-  for (const TDrop& d : Drops)
-    if (d.Play.Slot == play.Slot || (play.Slot == ReserveSlot && d.Play.Slot >= Row1Slot))
-      return false;
+  // Any card the screen shows face up may go, even one that came up from an
+  // unanswered drop: the server takes it from whichever place holds it then.
   TView shown = Shown();
   if (shown.Places[0][play.Slot - 1] != play.Card || !Lay(shown, play)) return false;
   Drops.push_back({seq, play});
@@ -60,26 +58,35 @@ bool TClientState::Lay(TView& view, const TPlay& play) {
     *free = play.Card;
   } else {
     uint8_t& top = view.Piles[play.Pile - 1];
-    if (top + 1 != play.Card) return false;
+    if (!FitsOn(play.Card, play.Pile, top)) return false;
     top = IsTen(play.Card) ? ClosedPile : play.Card;
   }
-  // The place shows what is known to come next: under the reserve top the
-  // card the player has seen there; the next stock card and a row's refill
-  // are the server's to tell, so the stock shows its back and the row is empty.
+  // The place shows what is known to come next. A row takes the reserve's
+  // top, which the player sees; the reserve then shows the card seen under
+  // it, and below that its back until the server tells. The next stock card
+  // is the server's to tell: the stock shows its back.
   switch (play.Slot) {
     case StockSlot:
       own[StockSlot - 1] = ClosedPile;
       break;
     case ReserveSlot:
-      own[ReserveSlot - 1] = view.UnderReserve;
-      view.UnderReserve = NoCard;
-      if (view.ReserveCount > 0) view.ReserveCount -= 1;
+      ReserveTopLeaves(view);
       break;
     default:
-      own[play.Slot - 1] = NoCard;
+      own[play.Slot - 1] = own[ReserveSlot - 1];
+      ReserveTopLeaves(view);
       break;
   }
   return true;
+}
+
+void TClientState::ReserveTopLeaves(TView& view) {
+  uint8_t& top = view.Places[0][ReserveSlot - 1];
+  if (view.ReserveCount > 0) view.ReserveCount -= 1;
+  top = view.ReserveCount == 0              ? NoCard
+        : view.UnderReserve != NoCard ? view.UnderReserve
+                                            : ClosedPile;
+  view.UnderReserve = NoCard;
 }
 
 }  // namespace online

@@ -18,9 +18,10 @@ class TClientState {
   // The server refused the message numbered `seq`.
   void Refuse(uint32_t seq);
   // A drop the player made, to be sent as message `seq`: laid at once if it
-  // fits on this screen. False (and nothing to send) if it does not fit, if
-  // the place does not show that card, or if the place's last drop is still
-  // unanswered (what replaces it is the server's to say).
+  // fits on this screen, a row refilled at once from the reserve's top.
+  // False (and nothing to send) if it does not fit, or if the place does not
+  // show that card face up (a turned stock, or a reserve below the cards the
+  // player has seen, waits for the server to say what comes).
   bool Predict(uint32_t seq, const TPlay& play);
   // A stock turn sent as message `seq`: the stock shows its back until the
   // server tells the next card. False if the stock has a message unanswered.
@@ -38,6 +39,7 @@ class TClientState {
   };
   // Lays `play` on `view` if it fits there.
   static bool Lay(TView& view, const TPlay& play);
+  static void ReserveTopLeaves(TView& view);
 
   TView ServerView;
   std::vector<TDrop> Drops;

@@ -179,13 +179,37 @@ void TTable::Play(TConn conn, TConnection& c, const TPlay& m) {
   const uint8_t seat = c.Seat;
   if (!GameState.Running) return Refuse(conn, c, TReason::NotRunning);
   if (m.Deal != DealCount) return Refuse(conn, c, TReason::StaleDeal);
-  // Only the seat's own plays change its places, and they arrive in order:
-  // a card its place does not hold, or a pile nobody has started, is forged.
-  if (GameState.OfferedCard(seat, m.Slot) != m.Card)
-    return Close(conn, "play of a card its place does not hold", Now);
+  // A screen lays its card at once and refills a row from the reserve it
+  // shows, so a play may name a place the card has not reached here, where
+  // an earlier race was lost: it is taken from whichever place offers it.
+  // A card the seat still holds out of reach waits; one it does not hold at
+  // all, or a pile nobody has started, is forged.
+  const uint16_t slot = OfferingSlot(seat, m.Slot, m.Card);
+  if (slot == NoSlot) {
+    if (!Holds(GameState.Players[seat], m.Card))
+      return Close(conn, "play of a card the seat does not hold", Now);
+    return Refuse(conn, c, TReason::NotNow);
+  }
   if (m.Pile > GameState.PileCount) return Close(conn, "play onto a pile not started", Now);
   if (!GameState.FitsOn(m.Card, m.Pile)) return Refuse(conn, c, TReason::LostRace);
-  GameState.Play(seat, m.Slot, m.Pile);
+  GameState.Play(seat, slot, m.Pile);
+}
+
+uint16_t TTable::OfferingSlot(uint8_t seat, uint16_t named, uint16_t card) const {
+  if (GameState.OfferedCard(seat, named) == card) return named;
+  for (uint16_t slot = StockSlot; slot <= Row3Slot; ++slot)
+    if (GameState.OfferedCard(seat, slot) == card) return slot;
+  return NoSlot;
+}
+
+bool TTable::Holds(const TPlayer& player, uint16_t card) {
+  for (uint16_t i = 1; i <= player.StockCount; ++i)
+    if (player.Stock[i] == card) return true;
+  for (uint16_t i = 1; i <= player.ReserveCount; ++i)
+    if (player.Reserve[i] == card) return true;
+  for (uint16_t i = 1; i <= 3; ++i)
+    if (player.Row[i] == card) return true;
+  return false;
 }
 
 void TTable::Turn(TConn conn, TConnection& c, const TTurn& m) {

@@ -100,6 +100,10 @@ class TTable : private TGameView {
   void Rejoin(TConn conn, TConnection& c, const online::TRejoin& m);
   void Play(TConn conn, TConnection& c, const online::TPlay& m);
   void Turn(TConn conn, TConnection& c, const online::TTurn& m);
+  // The seat's place that offers `card`, the one named first; NoSlot if none.
+  uint16_t OfferingSlot(uint8_t seat, uint16_t named, uint16_t card) const;
+  // Whether the card is still in one of the player's places, on offer or not.
+  static bool Holds(const TPlayer& player, uint16_t card);
   void HostCommand(TConn conn, TConnection& c, const online::TMessage& m);
 
   void StartRound();

@@ -172,8 +172,9 @@ TTally Run(int level, int delayMs, int reactionMs, int rounds, uint32_t seed) {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "usage: quorvane-delay-race [--rounds N] [--reaction MS] [--seed S]\n"
+               "usage: quorvane-delay-race [--rounds N] [--level L] [--reaction MS] [--seed S]\n"
                "  --rounds N     rounds at each level and delay (default 200)\n"
+               "  --level L      only the computer's level L (default 1, 5 and 10)\n"
                "  --reaction MS  the person's mean reaction time (default 500)\n"
                "  --seed S       the tables' seed (default 1)\n"
                "Prints, by computer level and one-way delay, how the person's drops end.\n");
@@ -182,12 +183,14 @@ void Usage(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 200, reaction = 500;
+  int rounds = 200, reaction = 500, only = 0;
   uint32_t seed = 1;
   for (int i = 1; i < argc; ++i) {
     const bool value = i + 1 < argc;
     if (!std::strcmp(argv[i], "--rounds") && value) {
       rounds = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--level") && value) {
+      only = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--reaction") && value) {
       reaction = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--seed") && value) {
@@ -200,14 +203,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (rounds < 1 || reaction < 2) {
+  if (rounds < 1 || reaction < 2 || only < 0 || only > 10) {
     Usage(stderr);
     return 2;
   }
   std::printf(
       "level delay  drops  landed  lost-at-server  went-home  person/cpu-cards  person-wins\n");
   for (const int level : {1, 5, 10}) {
-    for (const int delay : {0, 50, 150, 300}) {
+    if (only != 0 && level != only) continue;
+    for (const int delay : {0, 25, 50, 100, 150, 300}) {
       const TTally t = Run(level, delay, reaction, rounds, seed);
       const int drops = t.Landed + t.LostAtServer + t.WentHome;
       const auto pct = [&](int n) { return drops ? 100.0 * n / drops : 0.0; };

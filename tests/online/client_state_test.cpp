@@ -30,47 +30,50 @@ TEST(ClientState, ADropShowsAtOnceAndWaitsForTheServersWord) {
   EXPECT_EQ(c.Shown().Piles[1], 22);
   EXPECT_EQ(c.Shown().Places[0][1], 23);
   EXPECT_EQ(c.Shown().ReserveCount, 5);
-  // That card can wait: the place's drop is unanswered.
-  EXPECT_FALSE(c.Predict(6, TPlay{2, Reserve, 23, 2}));
-  // A row drop leaves its place empty until the refill is told.
-  ASSERT_TRUE(c.Predict(6, TPlay{2, Row2, 2, 1}));
-  EXPECT_EQ(c.Shown().Places[0][3], 0);
-  EXPECT_EQ(c.Pending(), 2u);
-  // The server refuses the first: its card is home, the other stays laid.
+  // The card under it was seen and plays on; below it the reserve shows its back.
+  ASSERT_TRUE(c.Predict(6, TPlay{2, Reserve, 23, 2}));
+  EXPECT_EQ(c.Shown().Places[0][1], 41);
+  EXPECT_FALSE(c.Predict(7, TPlay{2, Reserve, 41, 2}));
+  // A row drop takes the reserve's top into its place, here its back: the
+  // row waits for the server's word.
+  ASSERT_TRUE(c.Predict(7, TPlay{2, Row2, 2, 1}));
+  EXPECT_EQ(c.Shown().Places[0][3], 41);
+  EXPECT_EQ(c.Pending(), 3u);
+  // The server refuses the first: its card is home, and the reserve's 23
+  // no longer fits; the row drop stands and is refilled with the 22.
   c.Refuse(5);
   EXPECT_EQ(c.Shown().Piles[1], 21);
-  EXPECT_EQ(c.Shown().Places[0][1], 22);
-  EXPECT_EQ(c.Shown().ReserveCount, 6);
+  EXPECT_EQ(c.Shown().Places[0][3], 22);
+  EXPECT_EQ(c.Shown().Places[0][1], 23);
   EXPECT_EQ(c.Shown().Piles[0], 2);
-  // A view that answers message 6 settles it.
+  // A view that answers every message settles it.
   TView after = Table();
-  after.Ack = 6;
+  after.Ack = 7;
   after.Piles[0] = 2;
-  after.Places[0][3] = 14;
+  after.Places[0][3] = 22;
+  after.Places[0][1] = 24;
+  after.UnderReserve = 25;
   c.Apply(after);
   EXPECT_EQ(c.Pending(), 0u);
   EXPECT_EQ(c.Shown(), after);
 }
 
-// A row is refilled from the reserve's top, so while a row drop is
-// unanswered the reserve's top is no longer the card it shows: dropping it
-// would send the server a card the reserve does not hold.
-TEST(ClientState, TheReserveWaitsWhileARowDropIsUnanswered) {
+// A row is refilled from the reserve's top the player sees, so the row's new
+// card plays at once, and the reserve shows the card seen under it.
+TEST(ClientState, ARowIsRefilledAtOnceFromTheReservesTop) {
   TClientState c;
   c.Apply(Table());
   ASSERT_TRUE(c.Predict(5, TPlay{2, Row2, 2, 1}));
-  EXPECT_FALSE(c.Predict(6, TPlay{2, Reserve, 22, 2}));
-  EXPECT_TRUE(c.Predict(6, TPlay{2, Row1, 31, 0})) << "the other rows play on";
-  // The answer: the reserve's 22 and 23 went to the rows, 24 is its top.
-  TView after = Table();
-  after.Ack = 6;
-  after.Piles = {2, 21, 31};
-  after.Places[0][1] = 24;
-  after.Places[0][2] = 23;
-  after.Places[0][3] = 22;
-  after.UnderReserve = 25;
-  c.Apply(after);
-  EXPECT_TRUE(c.Predict(7, TPlay{2, Row2, 22, 2}));
+  EXPECT_EQ(c.Shown().Places[0][3], 22);
+  EXPECT_EQ(c.Shown().Places[0][1], 23);
+  EXPECT_EQ(c.Shown().ReserveCount, 5);
+  EXPECT_TRUE(c.Predict(6, TPlay{2, Row2, 22, 2})) << "the refill plays on";
+  EXPECT_EQ(c.Shown().Places[0][3], 23) << "refilled again, with the card seen under";
+  EXPECT_EQ(c.Shown().Places[0][1], 41) << "below that, nothing seen yet";
+  EXPECT_TRUE(c.Predict(7, TPlay{2, Row2, 23, 2}));
+  EXPECT_EQ(c.Shown().Places[0][3], 41);
+  EXPECT_EQ(c.Shown().Piles[1], 23);
+  EXPECT_TRUE(c.Predict(8, TPlay{2, Row1, 31, 0})) << "the other rows play on";
 }
 
 TEST(ClientState, ADropThatNoLongerFitsTheServersTableIsNotLaid) {

@@ -313,14 +313,17 @@ TEST_F(OnlineTable, TwoSeatsRaceForOnePileOneCardLandsTheOtherIsShownGoingHome) 
     Pump();
     ASSERT_EQ(bob.Session.Game.Piles[1], 1) << "Bob sees the pile started";
 
+    const uint16_t annsTop = ann.Session.Game.ShownCard(1, ReserveSlot);
+    const uint16_t bobsTop = bob.Session.Game.ShownCard(1, ReserveSlot);
     EXPECT_EQ(ann.Session.LayWhereItFits(Row1Slot), 1);
     bob.Session.TableKey(TKey::Place3);
     bob.Session.TableKey(TKey::Fit);
     bob.Session.TableKey(TKey::Enter);
-    // Both see their own card on the pile at once, its row place empty.
+    // Both see their own card on the pile at once, the row refilled from
+    // the reserve's top they saw.
     for (TPerson* p : {&ann, &bob}) {
       EXPECT_EQ(p->Session.Game.Piles[1], 2) << p->Name;
-      EXPECT_EQ(p->Session.Game.ShownCard(1, Row1Slot), NoCard) << p->Name;
+      EXPECT_EQ(p->Session.Game.ShownCard(1, Row1Slot), p == &ann ? annsTop : bobsTop) << p->Name;
       CheckScreen(*p);
     }
     TPerson& first = annFirst ? ann : bob;

@@ -185,19 +185,6 @@ TEST(Table, HostileInputClosesOnlyItsSendersConnection) {
          return c.Frame(TTurn{1});
        }},
       {"a server's message", [](TClient& c, const TView& v) { return c.Frame(v); }},
-      {"a card its place does not hold",
-       [](TClient& c, const TView& v) {
-         const uint8_t card = v.Places[0][2] == 40 ? 39 : static_cast<uint8_t>(v.Places[0][2] + 1);
-         return c.Frame(TPlay{v.Deal, 3, card, static_cast<uint8_t>(IsOne(card) ? 0 : 1)});
-       }},
-      {"another seat's card",
-       [](TClient& c, const TView& v) {
-         // A card the next seat shows that its own first row place does not.
-         uint8_t card = 0;
-         for (uint8_t slot = 2; slot <= 5; ++slot)
-           if (v.Places[1][slot - 1] != v.Places[0][2]) card = v.Places[1][slot - 1];
-         return c.Frame(TPlay{v.Deal, 3, card, static_cast<uint8_t>(IsOne(card) ? 0 : 1)});
-       }},
       {"a pile not started",
        [](TClient& c, const TView& v) {
          // One of its own cards that is no one, onto pile 16, which nobody
@@ -254,6 +241,53 @@ TEST(Table, MessagesBeforeJoiningAndFloodsCloseTheConnection) {
   h.Send(host, TTurn{1});
   EXPECT_TRUE(host.Closed);
   EXPECT_STREQ(h.Closes.back().Why, "too many messages");
+}
+
+// A screen lays its card and refills its row at once, so its next play may
+// name a place the card has not reached at the server, where an earlier race
+// was lost. The card is taken from whichever place offers it; one the seat
+// holds out of reach waits; one it no longer holds at all is forged.
+TEST(Table, APlayIsTakenFromWhereverTheSeatOffersItsCard) {
+  THarness h(8);
+  TClient& ana = Joined(h, "Ana");
+  // Ana: blue 1 in row 1, blue 2 the reserve's top over blue 3, yellow 10
+  // at the reserve's bottom; everything else anywhere.
+  for (int seat = 1; seat <= 4; ++seat) {
+    std::vector<uint32_t> places(40);
+    for (uint32_t i = 0; i < 40; ++i) places[i] = i;
+    if (seat == 1) {
+      std::swap(places[0], places[37]);   // blue 1: Row[1]
+      std::swap(places[1], places[36]);   // blue 2: Reserve[10]
+      std::swap(places[2], places[35]);   // blue 3: Reserve[9]
+      std::swap(places[39], places[27]);  // yellow 10: Reserve[1]
+    }
+    h.Rng.ScriptDeal(places);
+  }
+  h.Send(ana, TNewGame{});
+  const TGame& g = h.Table.Game();
+  ASSERT_EQ(g.OfferedCard(1, Row1Slot), 1);
+  ASSERT_EQ(g.OfferedCard(1, ReserveSlot), 2);
+  const uint16_t deal = h.Table.Deal();
+
+  // Blue 1 named from the reserve: laid from row 1, which takes blue 2.
+  h.Send(ana, TPlay{deal, ReserveSlot, 1, 0});
+  EXPECT_EQ(g.Piles[1], 1);
+  EXPECT_EQ(g.OfferedCard(1, Row1Slot), 2);
+  EXPECT_EQ(g.OfferedCard(1, ReserveSlot), 3);
+  // Blue 2 named from row 2: laid from row 1.
+  h.Send(ana, TPlay{deal, Row2Slot, 2, 1});
+  EXPECT_EQ(g.Piles[1], 2);
+  EXPECT_EQ(g.OfferedCard(1, Row1Slot), 3);
+  // Yellow 10 is Ana's but out of reach: refused, and the seat plays on.
+  const size_t refusals = ana.Refusals.size();
+  h.Send(ana, TPlay{deal, ReserveSlot, 40, 1});
+  ASSERT_EQ(ana.Refusals.size(), refusals + 1);
+  EXPECT_EQ(ana.Refusals.back().Reason, TReason::NotNow);
+  EXPECT_FALSE(ana.Closed);
+  // Blue 1 lies on a pile: no place of Ana's can offer it again.
+  h.Send(ana, TPlay{deal, Row1Slot, 1, 0});
+  EXPECT_TRUE(ana.Closed);
+  EXPECT_EQ(g.Players[1].CardsPlayed, 2);
 }
 
 TEST(Table, PlaysFromAnEarlierDealOrOutsideARoundAreRefusedNotPunished) {

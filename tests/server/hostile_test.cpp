@@ -159,19 +159,6 @@ const TCase Cases[] = {
      [](TScene& s) {
        for (int i = 0; i < 40; ++i) s.Bob.Client.Ping();
      }},
-    {"AnotherSeatsCard", "its place does not hold",
-     [](TScene& s) {
-       // One of Ann's row cards that Bob's row place does not hold.
-       uint8_t card = s.Ann.View.Places[0][2];
-       if (card == s.Bob.View.Places[0][2]) card = s.Ann.View.Places[0][3];
-       s.Bob.Client.Send(online::TPlay{s.Bob.View.Deal, 3, card, uint8_t(IsOne(card) ? 0 : 1)});
-     }},
-    {"OwnCardFromTheWrongPlace", "its place does not hold",
-     [](TScene& s) {
-       // The reserve top offered as if from the row.
-       const uint8_t card = s.Bob.View.Places[0][1];
-       s.Bob.Client.Send(online::TPlay{s.Bob.View.Deal, 3, card, uint8_t(IsOne(card) ? 0 : 1)});
-     }},
     {"PileNotStarted", "pile not started",
      [](TScene& s) {
        // Pile 16 is not started this early. Not a one: a one names no pile.
