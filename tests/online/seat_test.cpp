@@ -79,7 +79,7 @@ struct TPerson {
 
 TPoint Centre(TPos place) { return {place.x + CardWidth / 2, place.y + CardHeight / 2}; }
 
-class OnlineTable : public ::testing::Test {
+class OnlineSeat : public ::testing::Test {
  protected:
   TPerson& Sit(const std::string& name) {
     People.push_back(std::make_unique<TPerson>(name, 77 + static_cast<uint32_t>(People.size())));
@@ -263,11 +263,11 @@ class OnlineTable : public ::testing::Test {
 
 // The people named sit down in order and play a game at level 10 to its
 // Score, each by their own mouse; the seats left over are the computer's.
-TEST_F(OnlineTable, TwoPeopleAndTwoComputersPlayAGameToItsScoreWithTheirNames) {
+TEST_F(OnlineSeat, TwoPeopleAndTwoComputersPlayAGameToItsScoreWithTheirNames) {
   PlayAGame({"Ann", "Bob"});
 }
 
-TEST_F(OnlineTable, FourPeoplePlayAGameToItsScoreAndAFifthFindsTheTableFull) {
+TEST_F(OnlineSeat, FourPeoplePlayAGameToItsScoreAndAFifthFindsTheTableFull) {
   PlayAGame({"Ann", "Bob", "Cleo", "Dev"});
   TPerson& late = Sit("Eve");
   EXPECT_TRUE(late.Online->Full());
@@ -299,7 +299,7 @@ void ScriptRace(TScriptRandom& rng) {
   ScriptDeal(rng, {{1, 2, Row1Draw}, {1, 1, Row2Draw}, {2, 2, Row1Draw}});
 }
 
-TEST_F(OnlineTable, TwoSeatsRaceForOnePileOneCardLandsTheOtherIsShownGoingHome) {
+TEST_F(OnlineSeat, TwoSeatsRaceForOnePileOneCardLandsTheOtherIsShownGoingHome) {
   TPerson& ann = Sit("Ann");
   TPerson& bob = Sit("Bob");
   // Ann lays by the pointer's fit, Bob by the keys; each order of arrival once.
@@ -351,7 +351,7 @@ TEST_F(OnlineTable, TwoSeatsRaceForOnePileOneCardLandsTheOtherIsShownGoingHome) 
   EXPECT_EQ(bob.Front.ClockStarts, 0);
 }
 
-TEST_F(OnlineTable, TheHostsMenuSendsTheGameCommandsAGuestsGameItemsWait) {
+TEST_F(OnlineSeat, TheHostsMenuSendsTheGameCommandsAGuestsGameItemsWait) {
   TPerson& ann = Sit("Ann");
   TPerson& bob = Sit("Bob");
   struct TItems {
@@ -404,7 +404,7 @@ TEST_F(OnlineTable, TheHostsMenuSendsTheGameCommandsAGuestsGameItemsWait) {
   EXPECT_EQ(ann.Front.ClockStarts + bob.Front.ClockStarts, 0);
 }
 
-TEST_F(OnlineTable, ALostSocketOrAReloadIsBackInItsSeatAndLaterTheSeatIsGone) {
+TEST_F(OnlineSeat, ALostSocketOrAReloadIsBackInItsSeatAndLaterTheSeatIsGone) {
   TPerson& ann = Sit("Ann");
   TPerson& bob = Sit("Bob");
   ann.Session.Command(TMenuId::NewGame);
@@ -451,7 +451,7 @@ TEST_F(OnlineTable, ALostSocketOrAReloadIsBackInItsSeatAndLaterTheSeatIsGone) {
   CheckSettled();
 }
 
-TEST_F(OnlineTable, WithTheTableGoneTheSessionIsTheGameOnOneScreenAgain) {
+TEST_F(OnlineSeat, WithTheTableGoneTheSessionIsTheGameOnOneScreenAgain) {
   auto person = std::make_unique<TPerson>("Ann", 3);
   TPerson& ann = *person;
   ann.Session.Command(TMenuId::Level3);
@@ -491,7 +491,7 @@ TEST_F(OnlineTable, WithTheTableGoneTheSessionIsTheGameOnOneScreenAgain) {
 // The keys speak of the table as the seat sees it: a turned stock's card
 // once the server tells it, the reserve as the server counts it, also for a
 // screen that came in the middle of the round.
-TEST_F(OnlineTable, TheKeysSpeakOfTheSeatsOwnTable) {
+TEST_F(OnlineSeat, TheKeysSpeakOfTheSeatsOwnTable) {
   TPerson& ann = Sit("Ann");
   ScriptRace(Rng);  // Ann's rows: blue 2, blue 1
   ann.Session.Command(TMenuId::NewGame);
@@ -544,7 +544,7 @@ TEST_F(OnlineTable, TheKeysSpeakOfTheSeatsOwnTable) {
 
 // A card picked up while the server answers the last drop stays in hand;
 // the table changes under it, and it lands when dropped.
-TEST_F(OnlineTable, ACardInHandStaysThereWhileTheTableChangesUnderIt) {
+TEST_F(OnlineSeat, ACardInHandStaysThereWhileTheTableChangesUnderIt) {
   TPerson& ann = Sit("Ann");
   ScriptDeal(Rng, {{1, 1, ReserveTopDraw}, {1, 2, UnderTopDraw}});
   ann.Session.Command(TMenuId::NewGame);
@@ -569,7 +569,7 @@ TEST_F(OnlineTable, ACardInHandStaysThereWhileTheTableChangesUnderIt) {
 
 // Results that wait for an absent host: a reload hears them with the names,
 // and whoever the host's part passes to is asked.
-TEST_F(OnlineTable, ResultsWaitingForAnAbsentHostGoToTheNextHost) {
+TEST_F(OnlineSeat, ResultsWaitingForAnAbsentHostGoToTheNextHost) {
   TPerson& ann = Sit("Ann");
   TPerson& bob = Sit("Bob");
   // Bob's reserve is blue 1 on top down to blue 10: laid in turn, it ends the round.
@@ -615,7 +615,7 @@ TEST_F(OnlineTable, ResultsWaitingForAnAbsentHostGoToTheNextHost) {
 
 // A guest still reading Results sees the next deal only once they close:
 // the table's news waits for the dialog, and their closing sends nothing.
-TEST_F(OnlineTable, AGuestReadingResultsSeesTheNextDealOnceTheyClose) {
+TEST_F(OnlineSeat, AGuestReadingResultsSeesTheNextDealOnceTheyClose) {
   TPerson& ann = Sit("Ann");
   TPerson& bob = Sit("Bob");
   bob.Front.Later = true;
@@ -653,7 +653,7 @@ TEST_F(OnlineTable, AGuestReadingResultsSeesTheNextDealOnceTheyClose) {
 
 // A finger at the table: a long press on the stock lays its card, a quick
 // tap turns it, and the stock shows its back until the server tells the next.
-TEST_F(OnlineTable, AFingersTapsLayAndTurnAsOnOneScreen) {
+TEST_F(OnlineSeat, AFingersTapsLayAndTurnAsOnOneScreen) {
   TPerson& ann = Sit("Ann");
   constexpr uint32_t StockTopDraw = 26;
   ScriptDeal(Rng, {{1, 1, StockTopDraw}});

@@ -27,7 +27,7 @@ namespace {
 using online::TPhase;
 using online::TSeatKind;
 
-TEST(TableSeat, TurnsAPagesLinkIntoTheTablesSocket) {
+TEST(SeatConnection, TurnsAPagesLinkIntoTheTablesSocket) {
   const struct {
     const char* Link;
     const char* Socket;  // nullptr: not a table's link
@@ -126,7 +126,7 @@ struct TSeatedWindow {
   }
 };
 
-TEST(TableSeat, TheWindowPlaysAtATableAndComesBackAfterACut) {
+TEST(SeatConnection, TheWindowPlaysAtATableAndComesBackAfterACut) {
   TSeatedWindow t;
   ASSERT_FALSE(t.Code.empty());
   t.Sit(SocketOf(t.Server.Port(), t.Code));
@@ -173,7 +173,7 @@ TEST(TableSeat, TheWindowPlaysAtATableAndComesBackAfterACut) {
   EXPECT_TRUE(t.Failure.isEmpty()) << t.Failure.toStdString();
 }
 
-TEST(TableSeat, SaysInOneLineWhyItCannotSit) {
+TEST(SeatConnection, SaysInOneLineWhyItCannotSit) {
   // A port nobody listens on.
   uint16_t closed = 0;
   {
