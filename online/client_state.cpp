@@ -83,9 +83,9 @@ bool TClientState::Lay(TView& view, const TPlay& play) {
 void TClientState::ReserveTopLeaves(TView& view) {
   uint8_t& top = view.Places[0][ReserveSlot - 1];
   if (view.ReserveCount > 0) view.ReserveCount -= 1;
-  top = view.ReserveCount == 0              ? NoCard
+  top = view.ReserveCount == 0        ? NoCard
         : view.UnderReserve != NoCard ? view.UnderReserve
-                                            : ClosedPile;
+                                      : ClosedPile;
   view.UnderReserve = NoCard;
 }
 

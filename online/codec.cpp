@@ -1,6 +1,8 @@
 #include "online/codec.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <type_traits>
 
 #include "game/player.h"
@@ -379,8 +381,56 @@ TDecodeError Decode(std::span<const uint8_t> frame, TDirection direction, uint32
   return TDecodeError::UnknownType;
 }
 
+namespace {
+
+// Code points a name may not hold at all: controls, which would move the text
+// around it; bidi controls, which would reorder it ("\u202e(tsoh) boB" reads
+// "Bob (host)"); line and paragraph separators; noncharacters.
+bool Refused(uint32_t cp) {
+  return cp < 0x20 || (0x7F <= cp && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+         (0x202A <= cp && cp <= 0x202E) || (0x2066 <= cp && cp <= 0x2069) || cp == 0x2028 ||
+         cp == 0x2029 || (0xFDD0 <= cp && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+}
+
+bool Space(uint32_t cp) {
+  return cp == 0x20 || cp == 0xA0 || cp == 0x1680 || (0x2000 <= cp && cp <= 0x200A) ||
+         cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+// What draws nothing by itself: spaces, format and filler characters, and
+// the marks that combine with the character before them. A name needs one
+// character that is none of these; joiners and variation selectors may still
+// shape an emoji or a script within it.
+bool Unseen(uint32_t cp) {
+  return Space(cp) || cp == 0xAD || cp == 0x034F || cp == 0x115F || cp == 0x1160 || cp == 0x17B4 ||
+         cp == 0x17B5 || (0x180B <= cp && cp <= 0x180F) || (0x200B <= cp && cp <= 0x200D) ||
+         (0x2060 <= cp && cp <= 0x2064) || (0x206A <= cp && cp <= 0x206F) || cp == 0x3164 ||
+         (0xFE00 <= cp && cp <= 0xFE0F) || cp == 0xFEFF || cp == 0xFFA0 ||
+         (0xFFF9 <= cp && cp <= 0xFFFB) || (0x1D173 <= cp && cp <= 0x1D17A) ||
+         (0xE0000 <= cp && cp <= 0xE0FFF) || (0x0300 <= cp && cp <= 0x036F) ||
+         (0x1AB0 <= cp && cp <= 0x1AFF) || (0x1DC0 <= cp && cp <= 0x1DFF) ||
+         (0x20D0 <= cp && cp <= 0x20FF) || (0xFE20 <= cp && cp <= 0xFE2F);
+}
+
+// The plates and the title call the computer players and mark the seats so;
+// a person named so could pass for one. Compared without spaces or case.
+bool Reserved(const std::string& folded) {
+  static constexpr const char* Names[] = {"cpu", "cpu1", "cpu2", "cpu3", "computer", "human"};
+  for (const char* n : Names)
+    if (folded == n) return true;
+  static constexpr const char* Marks[] = {"(host)", "(away)", "(you)"};
+  for (const std::string mark : Marks)
+    if (folded.size() >= mark.size() && folded.ends_with(mark)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool ValidName(std::span<const uint8_t> name) {
   if (name.empty() || name.size() > MaxNameBytes) return false;
+  bool seen = false;
+  bool lastSpace = true;  // no space first
+  std::string folded;
   size_t i = 0;
   while (i < name.size()) {
     const uint8_t b = name[i];
@@ -409,11 +459,18 @@ bool ValidName(std::span<const uint8_t> name) {
     // The shortest form only, no surrogates, nothing beyond Unicode.
     static constexpr uint32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
     if (cp < Smallest[extra] || (0xD800 <= cp && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-    // C0 and C1 controls and DEL would let a name move the text around it.
-    if (cp < 0x20 || (0x7F <= cp && cp <= 0x9F)) return false;
+    if (Refused(cp)) return false;
+    // Spaces only between words, one at a time: "Ann" and "Ann " or
+    // "A  nn" would look alike.
+    const bool space = Space(cp);
+    if (space && lastSpace) return false;
+    lastSpace = space;
+    seen = seen || !Unseen(cp);
+    if (cp < 0x80 && !space) folded += static_cast<char>(std::tolower(static_cast<int>(cp)));
+    if (cp >= 0x80) folded += '\x80';
     i += extra + 1;
   }
-  return true;
+  return seen && !lastSpace && !Reserved(folded);
 }
 
 }  // namespace online

@@ -1,5 +1,8 @@
 #include "server/table.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
 #include <utility>
 
 #include "online/seat_view.h"
@@ -123,11 +126,39 @@ void TTable::Handle(TConn conn, TConnection& c, const TMessage& message) {
   HostCommand(conn, c, message);
 }
 
+std::string TTable::DistinctName(const std::string& wanted) const {
+  const auto taken = [this](const std::string& name) {
+    for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
+      const std::string& other = Seats[seat].Name;
+      if (Seats[seat].Kind != TSeatKind::Computer && other.size() == name.size() &&
+          std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+          }))
+        return true;
+    }
+    return false;
+  };
+  if (!taken(wanted)) return wanted;
+  // "Ann", "Ann 2", "Ann 3": the name shortened at a character's start to
+  // leave room for the number.
+  for (int n = 2;; ++n) {
+    const std::string suffix = " " + std::to_string(n);
+    size_t cut = std::min(wanted.size(), MaxNameBytes - suffix.size());
+    while (cut > 0 && cut < wanted.size() && (static_cast<uint8_t>(wanted[cut]) & 0xC0) == 0x80)
+      --cut;
+    std::string base = wanted.substr(0, cut);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    const std::string name = base + suffix;
+    if (!taken(name)) return name;
+  }
+}
+
 void TTable::Join(TConn conn, TConnection& c, const TJoin& m) {
   if (c.Seat != 0) return Close(conn, "second join", Now);
   for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
     if (Seats[seat].Kind != TSeatKind::Computer) continue;
-    Seats[seat].Name = m.Name;
+    Seats[seat].Name = DistinctName(m.Name);
     Seats[seat].Token = Tokens.Next();
     if (HostSeat == 0) HostSeat = seat;
     return Seat(seat, conn, c);

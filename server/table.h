@@ -97,6 +97,8 @@ class TTable : private TGameView {
 
   void Handle(TConn conn, TConnection& c, const online::TMessage& message);
   void Join(TConn conn, TConnection& c, const online::TJoin& m);
+  // The name as wanted, or with " 2", " 3"... where another seat has it.
+  std::string DistinctName(const std::string& wanted) const;
   void Rejoin(TConn conn, TConnection& c, const online::TRejoin& m);
   void Play(TConn conn, TConnection& c, const online::TPlay& m);
   void Turn(TConn conn, TConnection& c, const online::TTurn& m);

@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
                                    qEnvironmentVariable("USER").left(16), &ok);
       if (!ok) return 0;
     }
-    seat = std::make_unique<TSeatConnection>(Mainwin, *socket, name.toStdString());
+    // Spaces typed at either end or twice over are nobody's meaning.
+    seat = std::make_unique<TSeatConnection>(Mainwin, *socket, name.simplified().toStdString());
     QObject::connect(seat.get(), &TSeatConnection::Failed, [](const QString& line) {
       std::fprintf(stderr, "%s\n", qPrintable(line));
       QApplication::exit(1);

@@ -67,7 +67,9 @@ void TSeatConnection::Opened() {
   } else if (!Seat->Join(Name)) {
     Attempt = false;
     Connection.abort();
-    emit Failed("quorvane: a name at a table is 1 to 16 bytes, no control characters");
+    emit Failed(
+        "quorvane: a name at a table is 1 to 16 bytes that show as written: no control or bidi "
+        "characters, spaces only between words, not CPU 1-3, Computer or Human");
   }
 }
 

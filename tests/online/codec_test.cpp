@@ -241,19 +241,43 @@ TEST(Codec, MalformedFramesAreRefusedWithTheirReason) {
   }
 }
 
-TEST(Codec, NamesAreWellFormedPrintableUtf8OfAtMostSixteenBytes) {
+// One rule for a name, in the server, the page and the window: well formed
+// UTF-8 of at most sixteen bytes that shows as itself, and that nobody could
+// take for a computer player, a seat's mark or another name told apart only
+// by invisible characters.
+TEST(Codec, ANameShowsAsItselfAndPassesForNobodyElse) {
   const std::vector<std::pair<std::string, bool>> names = {
       {"A", true},
       {"Zoë", true},
-      {"李李李李李", true},        // 15 bytes
-      {"\xF0\x9F\x82\xA1", true},  // a four-byte character
+      {"Zoe\xCC\x88", true},                                   // e and a combining diaeresis
+      {"李李李李李", true},                                    // 15 bytes
+      {"\xF0\x9F\x82\xA1", true},                              // a four-byte character
+      {"Βασίλης", true},                                       // Greek, 14 bytes
+      {"דנה", true},                                           // right to left, no controls
+      {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x9A\x80", true},  // woman, ZWJ, rocket
       {"0123456789abcdef", true},
-      {" spaced ", true},
+      {"Ann Lee", true},
+      {"CPU 4", true},
       {"李李李李李李", false},  // 18 bytes
       {std::string("a\0b", 3), false},
       {"\t", false},
-      {"\xEF\xBF", false},
+      {"\xEF\xBF", false},  // cut short
+      {" ", false},         // a lone space
+      {" Ann", false},      // spaces only between words, one at a time
+      {"Ann ", false},
+      {"A  nn", false},
+      {"\xE2\x80\x8B", false},            // a zero-width space alone
+      {"\xCC\x88", false},                // a combining mark alone
+      {"\xE2\x80\xAE(tsoh) boB", false},  // a bidi override: reads "Bob (host)"
+      {"Bob\xE2\x81\xA9", false},         // a bidi isolate's end
+      {"CPU 1", false},
+      {"cpu3", false},
+      {"Computer", false},
+      {"Human", false},
+      {"Bob (host)", false},
+      {"Bob (AWAY)", false},
   };
+
   for (const auto& [name, valid] : names) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(name.data()),
                                          name.size());

@@ -243,6 +243,21 @@ TEST(Table, MessagesBeforeJoiningAndFloodsCloseTheConnection) {
   EXPECT_STREQ(h.Closes.back().Why, "too many messages");
 }
 
+// Two people at one table never bear the same name: the later one is told
+// apart by a number, shortened where it must be to stay within sixteen bytes, at a character's
+// start.
+TEST(Table, NamesAtOneTableAreToldApart) {
+  THarness h(5);
+  Joined(h, "Ann");
+  Joined(h, "ann");
+  Joined(h, "0123456789abcé");
+  TClient& last = Joined(h, "0123456789abcé");
+  std::vector<std::string> names;
+  for (const TSeatInfo& place : last.Seats.Places) names.push_back(place.Name);
+  // Seen from the fourth seat: itself first, then the others in seat order.
+  EXPECT_EQ(names, (std::vector<std::string>{"0123456789abc 2", "Ann", "ann 2", "0123456789abcé"}));
+}
+
 // A screen lays its card and refills its row at once, so its next play may
 // name a place the card has not reached at the server, where an earlier race
 // was lost. The card is taken from whichever place offers it; one the seat

@@ -211,7 +211,8 @@ TEST(SeatConnection, SaysInOneLineWhyItCannotSit) {
     t.Sit(SocketOf(t.Server.Port(), t.Code), std::string(17, 'x'));
     ASSERT_TRUE(Soon([&] { return !t.Failure.isEmpty(); }));
     EXPECT_EQ(t.Failure.toStdString(),
-              "quorvane: a name at a table is 1 to 16 bytes, no control characters");
+              "quorvane: a name at a table is 1 to 16 bytes that show as written: no control or "
+              "bidi characters, spaces only between words, not CPU 1-3, Computer or Human");
   }
 }
 
