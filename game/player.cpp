@@ -56,6 +56,15 @@ void TPlayer::Deal() {
   }
 }
 
+uint16_t TPlayer::NextStockCard(bool playFirst) const {
+  // Playing parks the face card at the end and shortens the stock by one;
+  // the cards after the face keep their places.
+  const int count = StockCount - (playFirst ? 1 : 0);
+  if (StockCount == 0 || count == 0) return NoCard;
+  if (StockPos + TurnStep > count) return ClosedPile;
+  return Stock[StockPos + TurnStep];
+}
+
 void TPlayer::TurnStock() {
   if (StockPos + TurnStep <= StockCount) {
     StockPos = static_cast<uint8_t>(StockPos + TurnStep);

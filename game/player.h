@@ -47,6 +47,10 @@ class TPlayer {
   void Clear();
   void Deal();
   void TurnStock();
+  // The card the stock would show after a turn, or after its face card is
+  // played (playFirst), where that needs no reshuffle: ClosedPile where it
+  // does (nobody knows that card yet), NoCard for a stock used up.
+  uint16_t NextStockCard(bool playFirst) const;
 
   uint8_t IsComputer = 0;
   uint8_t Stock[28] = {};  // [1..27]

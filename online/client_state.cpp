@@ -48,7 +48,9 @@ TView TClientState::Shown() const {
 bool TClientState::Lay(TView& view, const TPlay& play) {
   auto& own = view.Places[0];
   if (play.Card == NoCard) {
-    own[StockSlot - 1] = ClosedPile;  // a turn: the next card is the server's to tell
+    // A turn shows the card the server told ahead, if it could.
+    own[StockSlot - 1] = view.NextTurn;
+    StockMoved(view);
     return true;
   }
   if (own[play.Slot - 1] != play.Card) return false;
@@ -63,11 +65,12 @@ bool TClientState::Lay(TView& view, const TPlay& play) {
   }
   // The place shows what is known to come next. A row takes the reserve's
   // top, which the player sees; the reserve then shows the card seen under
-  // it, and below that its back until the server tells. The next stock card
-  // is the server's to tell: the stock shows its back.
+  // it, and below that its back until the server tells. The stock shows the
+  // card the server told ahead, once; after that its back.
   switch (play.Slot) {
     case StockSlot:
-      own[StockSlot - 1] = ClosedPile;
+      own[StockSlot - 1] = view.NextAfterPlay;
+      StockMoved(view);
       break;
     case ReserveSlot:
       ReserveTopLeaves(view);
@@ -78,6 +81,12 @@ bool TClientState::Lay(TView& view, const TPlay& play) {
       break;
   }
   return true;
+}
+
+void TClientState::StockMoved(TView& view) {
+  // What the server told ahead was for the stock as it was.
+  view.NextTurn = ClosedPile;
+  view.NextAfterPlay = ClosedPile;
 }
 
 void TClientState::ReserveTopLeaves(TView& view) {

@@ -23,8 +23,9 @@ class TClientState {
   // show that card face up (a turned stock, or a reserve below the cards the
   // player has seen, waits for the server to say what comes).
   bool Predict(uint32_t seq, const TPlay& play);
-  // A stock turn sent as message `seq`: the stock shows its back until the
-  // server tells the next card. False if the stock has a message unanswered.
+  // A stock turn sent as message `seq`: the stock shows the card the server
+  // told ahead, or its back until the server tells it. False if the stock
+  // has a message unanswered.
   bool PredictTurn(uint32_t seq);
 
   const TView& Server() const { return ServerView; }
@@ -40,6 +41,7 @@ class TClientState {
   // Lays `play` on `view` if it fits there.
   static bool Lay(TView& view, const TPlay& play);
   static void ReserveTopLeaves(TView& view);
+  static void StockMoved(TView& view);
 
   TView ServerView;
   std::vector<TDrop> Drops;

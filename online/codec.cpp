@@ -135,6 +135,8 @@ void WriteBody(TWriter& w, const TMessage& message) {
             for (const uint8_t card : place) w.U8(card);
           w.U8(m.UnderReserve);
           w.U8(m.ReserveCount);
+          w.U8(m.NextTurn);
+          w.U8(m.NextAfterPlay);
         } else if constexpr (std::is_same_v<T, TRefused>) {
           w.U32(m.Seq);
           w.U8(static_cast<uint8_t>(m.Reason));
@@ -176,9 +178,11 @@ bool ValidView(const TView& v) {
     for (const auto& place : v.Places)
       for (const uint8_t card : place)
         if (card != NoCard) return false;
-    return v.UnderReserve == NoCard && v.ReserveCount == 0 && v.Phase <= TPhase::RoundOver;
+    return v.UnderReserve == NoCard && v.ReserveCount == 0 && v.NextTurn == NoCard &&
+           v.NextAfterPlay == NoCard && v.Phase <= TPhase::RoundOver;
   }
   if (!ValidPiles(v.Piles) || !IsCardOrNone(v.UnderReserve)) return false;
+  if (v.NextTurn > ClosedPile || v.NextAfterPlay > ClosedPile) return false;
   // A card is seen under the top exactly when there is more than the top.
   if (v.ReserveCount < 1 || v.ReserveCount > FullReserve ||
       (v.UnderReserve != NoCard) != (v.ReserveCount >= 2))
@@ -259,6 +263,8 @@ bool ReadBody(TReader& r, T& m) {
       for (auto& card : place) card = r.U8();
     m.UnderReserve = r.U8();
     m.ReserveCount = r.U8();
+    m.NextTurn = r.U8();
+    m.NextAfterPlay = r.U8();
     return phase <= static_cast<uint8_t>(TPhase::RoundOver) && ValidView(m);
   } else if constexpr (std::is_same_v<T, TRefused>) {
     m.Seq = r.U32();

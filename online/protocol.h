@@ -9,7 +9,7 @@
 
 namespace online {
 
-constexpr uint8_t Version = 2;
+constexpr uint8_t Version = 3;
 constexpr size_t HeaderSize = 8;     // length (2), version (1), type (1), sequence (4)
 constexpr size_t MaxMessage = 256;   // bytes, header included
 constexpr size_t MaxNameBytes = 16;  // UTF-8 bytes of a seat's name
@@ -110,6 +110,11 @@ struct TView {
   std::array<std::array<uint8_t, SlotsPerSeat>, Seats> Places{};  // [place-1][slot-1]
   uint8_t UnderReserve = 0;  // the card under the receiver's own reserve top
   uint8_t ReserveCount = 0;  // the receiver's own reserve cards, 1..10 in a round
+  // The receiver's own stock card after a turn, and after its face card is
+  // played: 41 where a reshuffle comes first (nobody knows it yet), 0 for a
+  // stock used up. Told ahead so that a turn shows at once on the screen.
+  uint8_t NextTurn = 0;
+  uint8_t NextAfterPlay = 0;
   bool operator==(const TView&) const = default;
 };
 // The bare table of a phase with no round in play.

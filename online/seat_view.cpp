@@ -24,6 +24,8 @@ TView SeatView(const TGame& game, uint8_t seat, TPhase phase, uint16_t deal, uin
   const TPlayer& own = game.Players[seat];
   if (own.ReserveCount >= 2) view.UnderReserve = own.Reserve[own.ReserveCount - 1];
   view.ReserveCount = static_cast<uint8_t>(own.ReserveCount);
+  view.NextTurn = static_cast<uint8_t>(own.NextStockCard(false));
+  view.NextAfterPlay = static_cast<uint8_t>(own.NextStockCard(true));
   return view;
 }
 

@@ -134,8 +134,9 @@ TTally Run(int level, int delayMs, int reactionMs, int rounds, uint32_t seed) {
 
     const TView shown = state.Shown();
     if (shown.Phase != TPhase::Running) continue;
-    // A turned stock is looked at once the server has told its next card.
-    if (turnSeq > state.Server().Ack) continue;
+    // A turned stock is looked at once it shows its next card: at once where
+    // the server told it ahead, else when the server tells it.
+    if (turnSeq > state.Server().Ack && shown.Places[0][StockSlot - 1] == ClosedPile) continue;
     if (!hand && !turning) {
       // What the person sees fit now, row first as a player's eye runs.
       for (uint8_t slot = SlotsPerSeat; slot >= 1 && !hand; --slot) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "fakes.h"
@@ -173,6 +174,47 @@ INSTANTIATE_TEST_SUITE_P(Positions, TurnStockTest,
                                            TurnCase{26, 23, 26, 0}, TurnCase{26, 24, 1, 156},
                                            TurnCase{4, 1, 4, 0}, TurnCase{3, 1, 1, 18},
                                            TurnCase{1, 1, 1, 6}, TurnCase{0, 1, 1, 0}));
+
+// What the stock will show after a turn, or after its face card is played,
+// is known ahead exactly when no reshuffle comes first, and is then what the
+// move shows; a used-up stock shows nothing.
+TEST(PlayerTest, TheNextStockCardIsToldAheadWhereNoShuffleComesFirst) {
+  struct {
+    uint8_t Count, Pos;
+    bool PlayFirst;
+  } const cases[] = {{27, 1, false}, {27, 24, false}, {27, 25, false}, {27, 27, false},
+                     {27, 1, true},  {27, 24, true},  {27, 23, true},  {5, 2, true},
+                     {4, 1, true},   {1, 1, true},    {2, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Count) + " cards, at " + std::to_string(c.Pos) +
+                 (c.PlayFirst ? ", played" : ", turned"));
+    TScriptedRandom rng;
+    TRecordingView view;
+    TGame game;
+    game.Create(view, rng);
+    TPlayer& p = game.Players[1];
+    for (uint8_t i = 1; i <= 27; ++i) p.Stock[i] = i;
+    p.StockCount = c.Count;
+    p.StockPos = c.Pos;
+    p.ReserveCount = 5;
+    const uint16_t told = p.NextStockCard(c.PlayFirst);
+    // A reshuffle draws; give it what it needs, and see whether it drew.
+    rng.PushRepeated(0, 6 * 27);
+    if (c.PlayFirst) {
+      game.TakeFromSlot(1, StockSlot);
+    } else {
+      p.TurnStock();
+    }
+    const bool shuffled = rng.Queue.size() != 6u * 27;
+    rng.Queue.clear();
+    if (told == ClosedPile) {
+      EXPECT_TRUE(shuffled);
+    } else {
+      EXPECT_FALSE(shuffled);
+      EXPECT_EQ(game.OfferedCard(1, StockSlot), told);
+    }
+  }
+}
 
 TEST(PlayerTest, ShuffleExchangesDrawnPositionWithTheFirst) {
   TScriptedRandom rng;

@@ -19,6 +19,8 @@ TView Table() {
   v.Places = {{{7, 22, 31, 2, 9}, {41, 5, 6, 8, 10}, {41, 5, 6, 8, 10}, {41, 5, 6, 8, 10}}};
   v.UnderReserve = 23;
   v.ReserveCount = 6;
+  v.NextTurn = 41;  // a reshuffle comes first
+  v.NextAfterPlay = 41;
   return v;
 }
 
@@ -74,6 +76,35 @@ TEST(ClientState, ARowIsRefilledAtOnceFromTheReservesTop) {
   EXPECT_EQ(c.Shown().Places[0][3], 41);
   EXPECT_EQ(c.Shown().Piles[1], 23);
   EXPECT_TRUE(c.Predict(8, TPlay{2, Row1, 31, 0})) << "the other rows play on";
+}
+
+// The server tells a seat its own next stock card ahead, where no reshuffle
+// comes first: a turn shows it at once, and it plays at once. What follows it
+// is the server's to tell.
+TEST(ClientState, AStockToldAheadTurnsAndPlaysAtOnce) {
+  TClientState c;
+  TView told = Table();
+  told.NextTurn = 12;      // red 2
+  told.NextAfterPlay = 3;  // blue 3
+  told.Places[0][0] = 2;   // the stock shows blue 2
+  c.Apply(told);
+  // Blue 2 played: the stock shows blue 3 at once, which plays on blue 2.
+  ASSERT_TRUE(c.Predict(5, TPlay{2, Stock, 2, 1}));
+  EXPECT_EQ(c.Shown().Places[0][0], 3);
+  ASSERT_TRUE(c.Predict(6, TPlay{2, Stock, 3, 1}));
+  EXPECT_EQ(c.Shown().Places[0][0], 41) << "beyond what was told, its back";
+  EXPECT_FALSE(c.PredictTurn(7)) << "the stock's moves are unanswered";
+  // Once answered, a turn shows the card told ahead.
+  TView after = told;
+  after.Ack = 6;
+  after.Piles[0] = 3;
+  after.Places[0][0] = 17;
+  after.NextTurn = 20;
+  after.NextAfterPlay = 41;
+  c.Apply(after);
+  ASSERT_TRUE(c.PredictTurn(7));
+  EXPECT_EQ(c.Shown().Places[0][0], 20);
+  EXPECT_FALSE(c.PredictTurn(8)) << "one turn at a time";
 }
 
 TEST(ClientState, ADropThatNoLongerFitsTheServersTableIsNotLaid) {

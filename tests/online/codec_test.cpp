@@ -79,7 +79,7 @@ TEST(Codec, EveryMessageComesBackAsItWent) {
     EXPECT_EQ(back, message) << "message " << message.index();
   }
   // The view is sent most often: its size is the format's cost.
-  EXPECT_EQ(Encode(RunningView(), 1).size(), 53u);
+  EXPECT_EQ(Encode(RunningView(), 1).size(), 55u);
 }
 
 // The frame with its body cut or grown by `delta` bytes, its length field
@@ -163,8 +163,8 @@ TEST(Codec, MalformedFramesAreRefusedWithTheirReason) {
        E::Length},
       {"length high byte", Patched(play, 1, 1), S, 4, E::Length},
       {"version 0", Patched(play, 2, 0), S, 4, E::BadVersion},
-      {"version 1", Patched(play, 2, 1), S, 4, E::BadVersion},
-      {"version 3", Patched(play, 2, 3), S, 4, E::BadVersion},
+      {"version 2", Patched(play, 2, 2), S, 4, E::BadVersion},
+      {"version 4", Patched(play, 2, 4), S, 4, E::BadVersion},
       {"replayed", play, S, 5, E::Sequence},
       {"skipped", play, S, 3, E::Sequence},
       {"backwards", play, S, 9, E::Sequence},

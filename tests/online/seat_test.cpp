@@ -670,13 +670,13 @@ TEST_F(OnlineSeat, AFingersTapsLayAndTurnAsOnOneScreen) {
   Pump();
   EXPECT_EQ(Table.Game().Piles[1], 1);
   const uint16_t before = Table.Game().OfferedCard(1, StockSlot);
+  // A quick tap turns: the stock shows at once the card the server told
+  // ahead (its back where a reshuffle comes first), and a second turn waits
+  // for the first one's answer.
+  const uint16_t told = Table.Game().Players[1].NextStockCard(false);
   tap(0);
-  EXPECT_EQ(ann.Session.Game.ShownCard(1, StockSlot), ClosedPile);
-  // Its back offers nothing to pick up while the turn is unanswered.
-  ann.Session.TableMouseDown(TButton::Left, stock.X, stock.Y);
-  EXPECT_FALSE(ann.Session.Game.Dragging);
-  ann.Session.TablaeMouseUp(TButton::Left, stock.X, stock.Y);
-  tap(TSession::LongPressMs);
+  EXPECT_EQ(ann.Session.Game.ShownCard(1, StockSlot), told);
+  tap(0);
   ASSERT_EQ(ann.Outgoing.size(), 1u) << "one Turn, nothing else";
   Pump();
   EXPECT_NE(Table.Game().OfferedCard(1, StockSlot), before);
