@@ -142,15 +142,17 @@ std::string TTable::DistinctName(const std::string& wanted) const {
   if (!taken(wanted)) return wanted;
   // "Ann", "Ann 2", "Ann 3": the name shortened at a character's start to
   // leave room for the number.
-  for (int n = 2;; ++n) {
-    const std::string suffix = " " + std::to_string(n);
-    size_t cut = std::min(wanted.size(), MaxNameBytes - suffix.size());
+  // At most four people sit at a table, so one digit always does.
+  for (char n = '2';; ++n) {
+    size_t cut = std::min(wanted.size(), MaxNameBytes - 2);
     while (cut > 0 && cut < wanted.size() && (static_cast<uint8_t>(wanted[cut]) & 0xC0) == 0x80)
       --cut;
-    std::string base = wanted.substr(0, cut);
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    const std::string name = base + suffix;
-    if (!taken(name)) return name;
+    while (cut > 0 && wanted[cut - 1] == ' ') --cut;
+    char name[MaxNameBytes];
+    std::copy_n(wanted.data(), cut, name);
+    name[cut] = ' ';
+    name[cut + 1] = n;
+    if (!taken(std::string(name, cut + 2))) return std::string(name, cut + 2);
   }
 }
 
