@@ -56,6 +56,8 @@ class TSession : private TGameView, private TTableScreen {
   // A round is in play for the player, alone or at a table: leaving now
   // would lose it.
   bool RoundInPlay() const { return Decider->RoundInPlay(); }
+  // Whether a seat at an online table decides, not the rules here.
+  bool AtTable() const { return Decider != &Rules; }
 
   // A seat at an online table takes the decisions from now on: a card in
   // hand goes home, any round on this screen ends and the table is bare

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayout>
@@ -243,6 +244,17 @@ TClosed TMainwin::AskContinue(const std::string& question) {
 }
 
 void TMainwin::Quit() { close(); }
+
+void TMainwin::closeEvent(QCloseEvent* event) {
+  // At a table a round goes on without the player who leaves it, and their
+  // seat goes to the computer: a stray close asks first, as the page's
+  // back does. Yes plays on.
+  if (Session.AtTable() && Session.RoundInPlay() && !Session.DialogUp()) {
+    Session.TablaeMouseUp(TButton::Left, -1, -1);
+    if (MessageDlg(this, "Continue Game ?") == mrYes) return event->ignore();
+  }
+  QMainWindow::closeEvent(event);
+}
 
 void TMainwin::TableChanged() { emit TableNews(); }
 

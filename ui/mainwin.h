@@ -70,6 +70,7 @@ class TMainwin : public QMainWindow, public TFrontEnd {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 

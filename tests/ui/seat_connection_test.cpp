@@ -20,6 +20,7 @@
 #include "tests/server/harness.h"
 #include "tests/server/raw.h"
 #include "tests/server/seated.h"
+#include "tests/ui/modal_answer.h"
 #include "ui/mainwin.h"
 
 namespace {
@@ -171,6 +172,16 @@ TEST(SeatConnection, TheWindowPlaysAtATableAndComesBackAfterACut) {
   EXPECT_EQ(t.Seat->OnlineSeat().Seat(), seat);
   EXPECT_TRUE(Soon([&] { return t.AgreesWithServer(); }));
   EXPECT_TRUE(t.Failure.isEmpty()) << t.Failure.toStdString();
+
+  // Closing the window mid-round asks first: Yes plays on, No leaves.
+  ASSERT_EQ(t.Seat->OnlineSeat().Phase(), TPhase::Running);
+  t.Window.show();
+  AnswerNextModal([](QWidget* modal) { ClickButton(modal, "&Ja"); });
+  t.Window.close();
+  EXPECT_TRUE(t.Window.isVisible());
+  AnswerNextModal([](QWidget* modal) { ClickButton(modal, "&Nein"); });
+  t.Window.close();
+  EXPECT_FALSE(t.Window.isVisible());
 }
 
 TEST(SeatConnection, SaysInOneLineWhyItCannotSit) {
