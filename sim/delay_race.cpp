@@ -175,7 +175,7 @@ void Usage(FILE* out) {
   std::fprintf(out,
                "usage: quorvane-delay-race [--rounds N] [--level L] [--reaction MS] [--seed S]\n"
                "  --rounds N     rounds at each level and delay (default 200)\n"
-               "  --level L      only the computer's level L (default 1, 5 and 10)\n"
+               "  --level L      the computer's level L alone (default 1, 5 and 10)\n"
                "  --reaction MS  the person's mean reaction time (default 500)\n"
                "  --seed S       the tables' seed (default 1)\n"
                "Prints, by computer level and one-way delay, how the person's drops end.\n");
@@ -210,8 +210,8 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "level delay  drops  landed  lost-at-server  went-home  person/cpu-cards  person-wins\n");
-  for (const int level : {1, 5, 10}) {
-    if (only != 0 && level != only) continue;
+  const std::vector<int> levels = only != 0 ? std::vector<int>{only} : std::vector<int>{1, 5, 10};
+  for (const int level : levels) {
     for (const int delay : {0, 25, 50, 100, 150, 300}) {
       const TTally t = Run(level, delay, reaction, rounds, seed);
       const int drops = t.Landed + t.LostAtServer + t.WentHome;
