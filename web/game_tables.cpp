@@ -2,17 +2,21 @@
 // build time, so that no number is copied into JavaScript by hand:
 //   game_tables PAGE_JS        the page's part, run first of its scripts: the
 //                              table's size and description, the cursor ring's
-//                              width, the Results boxes
+//                              width, the Results boxes, the title, the sizes
+//                              of the buffers the page writes into, a seat's
+//                              longest name and how long a lost seat is tried
 //   game_tables PAGE_JS PLACES also the places and piles the browser tests aim at
 // Run under node, as icon_pixels is.
 #include <cstdio>
 #include <string>
 
 #include "display/layout.h"
+#include "online/protocol.h"
 #include "session/dialogs.h"
 #include "session/front_end.h"
 #include "session/table_description.h"
 #include "web/json.h"
+#include "web/page_buffers.h"
 
 namespace {
 
@@ -34,7 +38,12 @@ std::string PageJs() {
          "],\"lines\":[" + lines + "],\"width\":" + std::to_string(ResultsBoxWidth) +
          ",\"height\":" + std::to_string(ResultsBoxHeight) +
          ",\"captionLeft\":" + std::to_string(ResultsCaptionLeft) +
-         ",\"valueLeft\":" + std::to_string(ResultsValueLeft) + "}}};\n";
+         ",\"valueLeft\":" + std::to_string(ResultsValueLeft) + "},\"title\":" + Quoted(AppTitle) +
+         ",\"keyNameBytes\":" + std::to_string(KeyNameBytes) +
+         ",\"textInBytes\":" + std::to_string(TextInBytes) +
+         ",\"maxNameBytes\":" + std::to_string(online::MaxNameBytes) +
+         ",\"awayMs\":" + std::to_string(online::AwayMs) +
+         ",\"retryMs\":" + std::to_string(online::RetryMs) + "}};\n";
 }
 
 // The human's five places (stock, reserve, rows 1 to 3) and the sixteen
