@@ -5,7 +5,10 @@
 //                              width, the Results boxes, the title, the sizes
 //                              of the buffers the page writes into, a seat's
 //                              longest name and how long a lost seat is tried
-//   game_tables PAGE_JS PLACES also the places and piles the browser tests aim at
+//   game_tables PAGE_JS TITLE  also the title alone, for index.html and the
+//                              manifest
+//   game_tables PAGE_JS TITLE PLACES
+//                              also the places and piles the browser tests aim at
 // Run under node, as icon_pixels is.
 #include <cstdio>
 #include <string>
@@ -67,11 +70,12 @@ bool Write(const char* path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: game_tables PAGE_JS [PLACES_JSON]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: game_tables PAGE_JS [TITLE [PLACES_JSON]]\n");
     return 2;
   }
   if (!Write(argv[1], PageJs())) return 1;
-  if (argc == 3 && !Write(argv[2], PlacesJson())) return 1;
+  if (argc >= 3 && !Write(argv[2], AppTitle)) return 1;
+  if (argc == 4 && !Write(argv[3], PlacesJson())) return 1;
   return 0;
 }
