@@ -1,9 +1,10 @@
 // A round is not lost to a stray gesture: while one is in play, alone or at
-// a table, the page keeps a history entry of its own on top, so the browser's back (a phone's edge
-// swipe) comes back to the page, which asks the game's question, "Continue
-// Game ?": Yes plays on, No leaves as the back meant to. A reload or a
-// closed tab asks the browser's own question. Outside a round nothing is
-// asked, and a back over the page's entry goes on back at once.
+// a table, the page keeps a history entry of its own on top, so the
+// browser's back (a phone's edge swipe) comes back to the page, which asks
+// the game's question, "Continue Game ?": Yes plays on, No leaves as the
+// back meant to. A reload or a closed tab asks the browser's own question.
+// Outside a round nothing is asked, and a back over the page's entry goes
+// on back at once.
 (function (P) {
   'use strict';
   var ours = history.state && history.state.quorvane === 'round';  // our entry is the current one
