@@ -1,6 +1,6 @@
 // The page's calls into the game (web/page's P.C). Each one that can change
-// the table ends by presenting what changed, after any dialog it opened has
-// closed.
+// the table ends by presenting what changed; a dialog it opened stays open
+// after it returns, until the page calls qv_dialog_closed.
 #include <emscripten/emscripten.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "resources/pictures.h"
 #include "web/front_end.h"
 #include "web/json.h"
+#include "web/page_buffers.h"
 
 // Each clock tick that reached the game: nothing here; the test build
 // counts them (test_hooks.cpp).
@@ -20,7 +21,7 @@ namespace {
 std::unique_ptr<TBitmap> TablePicture;  // drawn before the session, which takes it over
 std::string Text;                       // the last string handed to the page; it copies it at once
 std::vector<uint32_t> IconPixels;
-char KeyName[32];  // the browser's name for the key qv_key is asked about
+char KeyName[KeyNameBytes];  // the browser's name for the key qv_key is asked about
 
 TButton Button(int b) { return b == 0 ? TButton::Left : b == 2 ? TButton::Right : TButton::Middle; }
 
@@ -175,6 +176,17 @@ EMSCRIPTEN_KEEPALIVE int qv_key(int repeat) {
   }
   return 0;
 }
+
+// The player closed the dialog the session last opened; `yes` answers the
+// question. The next dialog of a round's end may open within this call.
+EMSCRIPTEN_KEEPALIVE void qv_dialog_closed(int yes) {
+  const TSeatPhaseWatch watch;
+  S().DialogClosed(yes != 0);
+  Front.Present();
+}
+
+// Whether leaving the page now would lose a round, alone or at a table.
+EMSCRIPTEN_KEEPALIVE int qv_round_in_play() { return S().RoundInPlay(); }
 
 EMSCRIPTEN_KEEPALIVE void qv_tick() {
   TickReached();

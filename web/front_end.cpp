@@ -17,9 +17,9 @@ void js_present(const uint8_t* rgba, int x, int y, int w, int h);
 void js_main_frame(int* frame);
 void js_dialog_frame(const char* dialog, int* size);
 // The dialog the session names, its value labels filled from `lines`, one a
-// line; x, y place its frame, -1 centres it. It suspends the wasm
-// (Asyncify) until it closes, and returns 1 for Yes.
-int js_show_dialog(const char* dialog, const char* lines, int x, int y);
+// line; x, y place its frame, -1 centres it. It returns once the dialog
+// shows; the page calls qv_dialog_closed when the player closes it.
+void js_show_dialog(const char* dialog, const char* lines, int x, int y);
 void js_quit();
 // The keyboard's cursor, a frame in table pixels, and what a screen reader
 // says: a sentence and the place it names (Session::PlaceText's number, or
@@ -138,31 +138,35 @@ TSize TWebFrontEnd::DialogFrame(TDialog dialog) {
 
 // What the table shows must be on the canvas before a dialog covers the
 // page: the round's end has just cleared it.
-void TWebFrontEnd::ShowAbout(TPoint at) {
+TClosed TWebFrontEnd::ShowAbout(TPoint at) {
   Present();
   js_show_dialog(DialogName(TDialog::About), "", at.X, at.Y);
+  return TClosed::Open;
 }
 
-void TWebFrontEnd::ShowResults(const TResultsText& t, TPoint at) {
+TClosed TWebFrontEnd::ShowResults(const TResultsText& t, TPoint at) {
   Present();
   js_dialog_names(Lines({&t.Names[0], &t.Names[1], &t.Names[2], &t.Names[3]}).c_str());
   std::string lines = t.Winner + '\n';
   for (int i = 0; i < 4; ++i)
     lines += Lines({&t.Cards[i], &t.Penalty[i], &t.Points[i], &t.TotalPoints[i]});
   js_show_dialog(DialogName(TDialog::Results), lines.c_str(), at.X, at.Y);
+  return TClosed::Open;
 }
 
-void TWebFrontEnd::ShowScore(const TScoreText& t, TPoint at) {
+TClosed TWebFrontEnd::ShowScore(const TScoreText& t, TPoint at) {
   Present();
   js_dialog_names(Lines({&t.Names[0], &t.Names[1], &t.Names[2], &t.Names[3]}).c_str());
   js_show_dialog(DialogName(TDialog::Score),
                  Lines({&t.Score[0], &t.Score[1], &t.Score[2], &t.Score[3]}).c_str(), at.X, at.Y);
+  return TClosed::Open;
 }
 
 // The question box has no TDialog: the page centres it itself.
-bool TWebFrontEnd::AskContinue(const std::string& question) {
+TClosed TWebFrontEnd::AskContinue(const std::string& question) {
   Present();
-  return js_show_dialog("question", question.c_str(), -1, -1) != 0;
+  js_show_dialog("question", question.c_str(), -1, -1);
+  return TClosed::Open;
 }
 
 void TWebFrontEnd::Quit() { js_quit(); }

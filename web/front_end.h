@@ -32,10 +32,10 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   void StopClock() override;
   TRect MainFrame() override;
   TSize DialogFrame(TDialog dialog) override;
-  void ShowAbout(TPoint at) override;
-  void ShowResults(const TResultsText& t, TPoint at) override;
-  void ShowScore(const TScoreText& t, TPoint at) override;
-  bool AskContinue(const std::string& question) override;
+  TClosed ShowAbout(TPoint at) override;
+  TClosed ShowResults(const TResultsText& t, TPoint at) override;
+  TClosed ShowScore(const TScoreText& t, TPoint at) override;
+  TClosed AskContinue(const std::string& question) override;
   void Quit() override;
   void CursorChanged(bool shown, TRect f) override;
   void Announce(const std::string& text) override;
@@ -66,6 +66,22 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   int FirstColumn(int t) const { return ColumnStart[static_cast<size_t>(t)]; }
   int FirstRow(int t) const { return RowStart[static_cast<size_t>(t)]; }
   void SetScale(int width, int height);
+};
+
+// Around a call that may move a seat's round on (a server's message, or a
+// dialog closed with messages the seat held behind it): when the round's
+// phase differs after it, the page is told that the table changed, so what
+// beside the table says of the round (the sheet, the button, the guards
+// against leaving) follows. Nothing without a seat (online_exports.cpp).
+class TSeatPhaseWatch {
+ public:
+  TSeatPhaseWatch();
+  ~TSeatPhaseWatch();
+  TSeatPhaseWatch(const TSeatPhaseWatch&) = delete;
+  TSeatPhaseWatch& operator=(const TSeatPhaseWatch&) = delete;
+
+ private:
+  int Was;
 };
 
 // The one front end of the page, and its session once started.

@@ -2,17 +2,24 @@
 // build time, so that no number is copied into JavaScript by hand:
 //   game_tables PAGE_JS        the page's part, run first of its scripts: the
 //                              table's size and description, the cursor ring's
-//                              width, the Results boxes
-//   game_tables PAGE_JS PLACES also the places and piles the browser tests aim at
+//                              width, the Results boxes, the title, the sizes
+//                              of the buffers the page writes into, a seat's
+//                              longest name and how long a lost seat is tried
+//   game_tables PAGE_JS TITLE  also the title alone, for index.html and the
+//                              manifest
+//   game_tables PAGE_JS TITLE PLACES
+//                              also the places and piles the browser tests aim at
 // Run under node, as icon_pixels is.
 #include <cstdio>
 #include <string>
 
 #include "display/layout.h"
+#include "online/protocol.h"
 #include "session/dialogs.h"
 #include "session/front_end.h"
 #include "session/table_description.h"
 #include "web/json.h"
+#include "web/page_buffers.h"
 
 namespace {
 
@@ -34,7 +41,12 @@ std::string PageJs() {
          "],\"lines\":[" + lines + "],\"width\":" + std::to_string(ResultsBoxWidth) +
          ",\"height\":" + std::to_string(ResultsBoxHeight) +
          ",\"captionLeft\":" + std::to_string(ResultsCaptionLeft) +
-         ",\"valueLeft\":" + std::to_string(ResultsValueLeft) + "}}};\n";
+         ",\"valueLeft\":" + std::to_string(ResultsValueLeft) + "},\"title\":" + Quoted(AppTitle) +
+         ",\"keyNameBytes\":" + std::to_string(KeyNameBytes) +
+         ",\"textInBytes\":" + std::to_string(TextInBytes) +
+         ",\"maxNameBytes\":" + std::to_string(online::MaxNameBytes) +
+         ",\"awayMs\":" + std::to_string(online::AwayMs) +
+         ",\"retryMs\":" + std::to_string(online::RetryMs) + "}};\n";
 }
 
 // The human's five places (stock, reserve, rows 1 to 3) and the sixteen
@@ -58,11 +70,12 @@ bool Write(const char* path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: game_tables PAGE_JS [PLACES_JSON]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: game_tables PAGE_JS [TITLE [PLACES_JSON]]\n");
     return 2;
   }
   if (!Write(argv[1], PageJs())) return 1;
-  if (argc == 3 && !Write(argv[2], PlacesJson())) return 1;
+  if (argc >= 3 && !Write(argv[2], AppTitle)) return 1;
+  if (argc == 4 && !Write(argv[3], PlacesJson())) return 1;
   return 0;
 }

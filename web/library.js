@@ -1,6 +1,6 @@
 // The page's functions the game calls (declared in front_end.cpp). Each
 // hands its work to Module.page, which the files of page/ build; a dialog
-// suspends the wasm with Asyncify until the player closes it.
+// shows and returns at once, and the page reports its closing to the game.
 mergeInto(LibraryManager.library, {
   js_menu_changed: function (item, enabled, checked) {
     Module.page.menuChanged(item, !!enabled, !!checked);
@@ -21,12 +21,10 @@ mergeInto(LibraryManager.library, {
   js_dialog_frame: function (dialog, size) {
     HEAP32.set(Module.page.dialogFrame(UTF8ToString(dialog)), size >> 2);
   },
-  // The dialog the game names, by its id in index.html; 1 for Yes.
+  // The dialog the game names, by its id in index.html; its answer goes to
+  // qv_dialog_closed when the player closes it.
   js_show_dialog: function (dialog, lines, x, y) {
-    var name = UTF8ToString(dialog), texts = UTF8ToString(lines).split('\n');
-    return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.showDialog(name, texts, x, y, function (yes) { wakeUp(yes ? 1 : 0); });
-    });
+    Module.page.showGameDialog(UTF8ToString(dialog), UTF8ToString(lines).split('\n'), x, y);
   },
   js_quit: function () {
     Module.page.quit();

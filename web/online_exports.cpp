@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "online/codec.h"
 #include "online/seat.h"
 #include "web/front_end.h"
 #include "web/json.h"
+#include "web/page_buffers.h"
 
 extern "C" {
 void js_online_send(const uint8_t* data, int size);
@@ -19,7 +21,7 @@ void js_online_close();
 namespace {
 
 std::unique_ptr<TOnlineSeat> Table;
-char TextIn[64];  // a name, or a token as 32 hex digits, written by the page
+char TextIn[TextInBytes];  // a name, or a token as 32 hex digits, written by the page
 std::vector<uint8_t> Inbox;
 std::string Text;
 
@@ -51,7 +53,18 @@ bool FromHex(const char* text, online::TToken& token) {
   return text[2 * token.size()] == '\0';
 }
 
+// No seat: a phase of its own, never a seat's.
+constexpr int NoSeat = -1;
+
+int SeatPhase() { return Table ? static_cast<int>(Table->Phase()) : NoSeat; }
+
 }  // namespace
+
+TSeatPhaseWatch::TSeatPhaseWatch() : Was(SeatPhase()) {}
+
+TSeatPhaseWatch::~TSeatPhaseWatch() {
+  if (Table && SeatPhase() != Was) Front.TableChanged();
+}
 
 extern "C" {
 
@@ -67,7 +80,15 @@ EMSCRIPTEN_KEEPALIVE void qv_online_open() {
   Front.Present();
 }
 
-// Whether the name in TextIn was sent (1 to 16 bytes, no control characters).
+// Whether the first `size` bytes of TextIn may be a seat's name, by the
+// server's own rule: the page asks before it sends one. A zero byte among
+// them is a control character like any other.
+EMSCRIPTEN_KEEPALIVE int qv_online_valid_name(int size) {
+  if (size < 0 || static_cast<size_t>(size) >= sizeof TextIn) return 0;
+  return online::ValidName({reinterpret_cast<const uint8_t*>(TextIn), static_cast<size_t>(size)});
+}
+
+// Whether the name in TextIn was sent (a valid name, as above).
 EMSCRIPTEN_KEEPALIVE int qv_online_join() { return Table && Table->Join(TextIn); }
 
 EMSCRIPTEN_KEEPALIVE int qv_online_rejoin() {
@@ -83,16 +104,14 @@ EMSCRIPTEN_KEEPALIVE uint8_t* qv_online_inbox(int size) {
   return Inbox.data();
 }
 
-// A message may open Results and wait for it (Asyncify), so whether it was
-// valid is not returned: a message no server would send closes the socket.
+// A message no server would send closes the socket. One that comes while a
+// dialog is open the seat keeps, and shows once the dialog has closed.
 EMSCRIPTEN_KEEPALIVE void qv_online_receive(int size) {
   if (!Table) return;
   const std::vector<uint8_t> message(Inbox.begin(), Inbox.begin() + size);
-  const online::TPhase was = Table->Phase();
+  const TSeatPhaseWatch watch;
   if (!Table->Receive(message.data(), message.size())) js_online_close();
   Front.Present();
-  // What beside the table says of the round (the sheet, the button) follows it.
-  if (Table && Table->Phase() != was) Front.TableChanged();
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_online_lost() {

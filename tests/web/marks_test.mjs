@@ -82,8 +82,7 @@ try {
   await load('');
   check(!(await box()) && (await probe()).marks === 0, 'the page starts without colour marks');
 
-  // A dialog's suspended call may not be crossed by another: the switch
-  // stays as it was while one is open.
+  // The switch stays as it was while a dialog is open.
   step = 'dialog';
   await page.keyboard.down('Alt');
   await page.keyboard.press('h');

@@ -2,7 +2,8 @@
 // phone's finger, the keys, a mouse) sit at one table by its link and play
 // a round to Results with no computer seated, the host continues to the next
 // round; then two people with two computers at level 10, one of them reloading
-// mid-round and back in their seat, play a round to Results. Last, the page
+// mid-round (which asks first) and back in their seat, the other's back
+// gesture asking the game's question, play a round to Results. Last, the page
 // from a static server shows nothing online and asks nothing about tables.
 // Usage: node online_test.mjs PAGE_DIR QUORVANE_SERVER [SCREENSHOT_DIR]
 import { tmpdir } from 'node:os';
@@ -135,15 +136,32 @@ try {
   await until(gus.page, 'level 10 told', () => Module.page.online.state?.level === 10);
   await fay.page.keyboard.press('F2');
   for (const s of [fay, gus]) await until(s.page, `${s.name}: the round runs`, () => JSON.parse(UTF8ToString(Module._qv_probe())).running === 1);
-  // A card or two laid, then a reload: back in the seat, the round still on.
+  // A card or two laid, then a reload: asked first, as alone, and once
+  // leave is given, back in the seat, the round still on.
   const gusSeat = (await seatState(gus.page)).seat;
+  const asked = [];
+  gus.page.once('dialog', (d) => { asked.push(d.type()); d.accept(); });
   await gus.page.reload();
+  check(asked.join() === 'beforeunload', `a reload mid-round at a table asks: ${asked}`);
   await loaded(gus.page);
   await until(gus.page, 'Gus is back in his seat', () => Module.page.online.state?.seat > 0 && Module.page.online.state.connected
     && JSON.parse(UTF8ToString(Module._qv_probe())).running === 1, null, 10000);
   check((await seatState(gus.page))?.seat === gusSeat, 'the same seat after the reload');
   check(!(await gus.page.$('#sheet[open] form')), 'no name asked after a reload');
   await shot(gus.page, 'reloaded-gus');
+  // The back gesture mid-round asks the game's question; Ja stays at the
+  // table, the page's own entry kept on top.
+  step = 'back at a table';
+  await fay.page.bringToFront();
+  check(await fay.page.evaluate(() => history.state?.quorvane === 'round'), 'a round at a table keeps a history entry');
+  await fay.page.evaluate(() => history.back());
+  if (await until(fay.page, 'the back gesture at a table asks', () => document.getElementById('question').open
+    && document.querySelector('#question [data-value]').textContent === 'Continue Game ?')) {
+    await fay.page.click('#question button[data-answer="1"]');
+    await until(fay.page, 'Ja keeps the table and the entry', () => history.state?.quorvane === 'round'
+      && !document.getElementById('question').open && Module.page.online.state.connected);
+  }
+  step = 'two and two computers';
   await Promise.all([fay, gus].map((s) => playToResults(s, 'two and two')));
   await shot(fay.page, 'results-fay');
   await resultsNames(fay, ['Fay', 'Gus', 'CPU 2', 'CPU 3'], 'two and two');

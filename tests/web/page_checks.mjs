@@ -15,8 +15,8 @@ export const PilePos = places.piles;
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
-// The game's state, read only while no dialog is open: a call into the
-// wasm then could break the suspended one. null while one is.
+// The game's state while no dialog is open; null while one is, which is
+// how the tests see that one has opened.
 export const probe = (page) => page.evaluate(() => (document.querySelector('dialog[open]') ? null
   : JSON.parse(UTF8ToString(Module._qv_probe()))));
 

@@ -1,8 +1,10 @@
 // The clock. The desktop's ticks on while its window is hidden; a browser
 // holds a hidden or frozen tab's timers back. So every tick that has fallen
 // due since the round began is made up, in order, whenever a timer runs. A
-// tick that falls due while a dialog is open passes doing nothing, as the
-// round is over then; a tick that opens one ends the making up at once.
+// tick that falls due while a dialog is open passes doing nothing: under the
+// game's the round is over, and under the page's own question (leave.js) it
+// waits for the answer. A tick that ends the round stops the clock, and with
+// it the making up.
 (function (P) {
   'use strict';
   var clock = 0, period = 0, due = 0;
@@ -11,7 +13,7 @@
     if (!clock) return;
     var now = performance.now();
     while (clock && due <= now) {
-      if (!P.ready()) {
+      if (P.modal) {
         due += (Math.floor((now - due) / period) + 1) * period;
         return;
       }
@@ -32,9 +34,6 @@
     if (clock) clearInterval(clock);
     clock = 0;
   };
-
-  // Whether a round runs: the clock runs exactly then.
-  P.inRound = function () { return clock !== 0; };
 
   // A tab shown again, or thawed, catches up before it paints.
   P.doc.addEventListener('visibilitychange', catchUp);

@@ -1,6 +1,7 @@
 // The dialogs: About, Results, Score and the question, each a <dialog> of
 // index.html named as the game names it, with the desktop's client size.
-// The game's call that opens one is suspended until it closes.
+// The game's call that opens one returns while it shows; its closing is
+// reported to the game (qv_dialog_closed), which may open the next.
 (function (P) {
   'use strict';
   var doc = P.doc;
@@ -213,15 +214,30 @@
     d.querySelector('button.default').focus();
   };
 
+  // A dialog of the game's, its answer the game's. One that opens while the
+  // page's own question is up (at a table the server's round goes on under
+  // it) shows once that has closed.
+  var waiting = null;
+  P.showGameDialog = function (name, texts, x, y) {
+    var names = P.dialogNames;
+    var show = function () {
+      P.dialogNames = names;
+      P.showDialog(name, texts, x, y, function (yes) { P.C.dialogClosed(yes ? 1 : 0); });
+    };
+    if (P.modal) waiting = show;
+    else show();
+  };
+
   function closeDialog(answer) {
     var m = P.modal;
     m.dialog.close();
     P.modal = null;
-    // The game resumes here, and may open the next dialog at once.
+    // The game may open the next dialog at once.
     m.done(answer);
-    if (P.fitLater && P.ready()) {
-      P.fitLater = false;
-      P.fit();
+    if (!P.modal && waiting) {
+      var show = waiting;
+      waiting = null;
+      show();
     }
   }
 

@@ -6,15 +6,13 @@
 // a ratio of 2 a table pixel gets the same whole number of device pixels
 // each way, as uneven ones would show; from 2 up the table fills the
 // limiting side, unless a whole number of 2 or more comes within 85 % of it.
-// While a dialog is open the game cannot be called: the canvas keeps its
-// pixels, stretched by the browser without smoothing, until the dialog closes.
 (function (P) {
   'use strict';
   var W = P.W, H = P.H, doc = P.doc, canvas = P.canvas;
   var MaxScale = 8;  // device pixels per table pixel; more would cost memory no eye sees
   var ratioQuery = null;
   P.scale = 1;         // CSS pixels per table pixel, as the window is shown
-  P.fitLater = true;   // the canvas waits for the game to fill it
+  var unfilled = true;  // the canvas waits for the game to fill it
 
   function fit() {
     if (P.ended) return;
@@ -50,11 +48,11 @@
       ratioQuery = matchMedia('(resolution: ' + ratio + 'dppx)');
       ratioQuery.addEventListener('change', fit);
     }
-    if (P.C === null || P.modal !== null) { P.fitLater = true; return; }
+    if (P.C === null) { unfilled = true; return; }
     w = Math.min(w, W * MaxScale);
     h = Math.min(h, H * MaxScale);
-    if (w === canvas.width && h === canvas.height && !P.fitLater) return;
-    P.fitLater = false;
+    if (w === canvas.width && h === canvas.height && !unfilled) return;
+    unfilled = false;
     canvas.width = w;
     canvas.height = h;
     P.C.canvas(w, h);

@@ -47,7 +47,7 @@
     var form = el('form', '', sheet);
     var label = el('label', 'Your name ', form);
     var input = el('input', '', label);
-    input.maxLength = 16;
+    input.maxLength = P.game.maxNameBytes;
     input.required = true;
     input.autocomplete = 'off';
     input.value = (O.stored() || {}).name || '';
@@ -62,9 +62,8 @@
     form.addEventListener('submit', function (e) {
       e.preventDefault();
       var name = input.value.trim();
-      var bytes = new TextEncoder().encode(name).length;
-      if (!bytes || bytes > 16 || /[\u0000-\u001f\u007f-\u009f]/.test(name)) {
-        said.textContent = 'A name of 1 to 16 letters, please.';
+      if (!O.validName(name)) {
+        said.textContent = 'A name of 1 to ' + P.game.maxNameBytes + ' letters, please.';
         return;
       }
       if (O.state && O.state.tokenRefused) return O.join(name);
@@ -149,7 +148,7 @@
   };
 
   button.addEventListener('click', function () {
-    if (!P.ready() && !O.code) return;
+    if (!P.live() && !O.code) return;
     if (!button.matches(':focus-visible')) button.blur();
     if (O.state && O.state.seat) showTable();
     else if (!O.code) ask(null);

@@ -26,7 +26,7 @@
     // While no round runs the browser keeps every key the game leaves.
     if (P.inRound() && M.shortcuts[keysOf(e)] !== undefined) e.preventDefault();
     if (P.modal) return P.dialogKey(e);
-    if (!P.ready()) return;
+    if (!P.live()) return;
     if (M.open) {
       e.preventDefault();
       return P.menuKey(e);
@@ -41,12 +41,12 @@
       return;
     }
     if (e.ctrlKey || e.altKey || e.metaKey || e.shiftKey || !tableFocused()) return;
-    // A key that ends the round opens Results within this call, which then
-    // returns before the game has used the key up: it is the table's all the
-    // same, or the browser would take it on to the button that has just
-    // taken the focus, and this very Enter would close Results.
+    // A key that ends the round opens Results within this call: it is the
+    // table's, or the browser would take it on to the button that has just
+    // taken the focus, and this very Enter would close Results. The places
+    // are named anew once no dialog speaks over them.
     var used = P.C.key(e.key, e.repeat ? 1 : 0);
     if (used || P.modal) e.preventDefault();
-    if (used && P.ready()) P.namePlaces();
+    if (used && !P.modal) P.namePlaces();
   }, true);
 })(Module.page);

@@ -10,7 +10,8 @@
     // it keeps the focus.
     if (!box.matches(':focus-visible')) box.blur();
     if (!P.started) return;  // the session is built with it
-    if (!P.ready()) {
+    // Not while a dialog is open, nor after Exit.
+    if (P.modal || P.ended) {
       box.checked = !box.checked;
       return;
     }

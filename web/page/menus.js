@@ -176,7 +176,7 @@
   };
 
   P.choose = function (id) {
-    if (!P.ready() || !M.items[id].entry.enabled) return;
+    if (!P.live() || P.modal || !M.items[id].entry.enabled) return;
     P.closeMenus();
     P.C.command(id);
   };

@@ -1,12 +1,15 @@
 // The page's client for a table on the server it came from: the socket, whose
 // binary messages go to and from the game's seat (the qv_online_* exports),
 // the seat taken back after a lost connection with its token, kept for this
-// tab only, and whether this server holds tables at all.
+// tab only, and whether this server holds tables at all. What the socket
+// brings goes to the seat at once: while a dialog is open the seat keeps it
+// and shows it once the dialog has closed.
 (function (P) {
   'use strict';
   var Key = 'quorvane-seat';  // sessionStorage: {code, token, name}
-  var RetryMs = 1000, RetryFor = 5 * 60 * 1000;
-  var socket = null, pending = [], flushing = 0, retry = 0, lostAt = 0;
+  // Tried again for as long as the server keeps a lost seat.
+  var RetryMs = P.game.retryMs, RetryFor = P.game.awayMs;
+  var socket = null, retry = 0, lostAt = 0;
   var O = P.online = { code: null, state: null, gone: false };
 
   // Only quorvane-server names itself on the page's files, so a static
@@ -40,22 +43,15 @@
     });
   };
 
-  // Nothing calls into the game while a dialog holds its suspended call:
-  // what the socket brings waits its turn, in order.
-  function run(f) {
-    pending.push(f);
-    flush();
-  }
-  function flush() {
-    clearTimeout(flushing);
-    flushing = 0;
-    while (pending.length && P.ready()) pending.shift()();
-    if (pending.length) flushing = setTimeout(flush, 50);
+  // Writes s for the seat; the bytes written.
+  function text(s) {
+    return stringToUTF8(s, P.C.onlineText(), P.game.textInBytes);
   }
 
-  function text(s) {
-    stringToUTF8(s, P.C.onlineText(), 64);
-  }
+  // Whether `name` may be a seat's, by the server's own rule.
+  O.validName = function (name) {
+    return P.C.onlineValidName(text(name)) !== 0;
+  };
 
   // Sits at table `code` under `name`, or back in this tab's seat there
   // when `name` is null.
@@ -73,10 +69,8 @@
   O.join = function (name) {
     O.name = name;
     store(null);
-    run(function () {
-      text(name);
-      P.C.onlineJoin();
-    });
+    text(name);
+    P.C.onlineJoin();
   };
 
   function connect() {
@@ -90,43 +84,37 @@
     ws.onopen = function () {
       opened = true;
       lostAt = 0;
-      run(function () {
-        if (ws !== socket) return;
-        P.C.onlineOpen();
-        var seat = O.stored();
-        if (seat && seat.code === O.code && seat.token) {
-          text(seat.token);
-          P.C.onlineRejoin();
-        } else {
-          text(O.name || '');
-          P.C.onlineJoin();
-        }
-      });
+      if (ws !== socket) return;
+      P.C.onlineOpen();
+      var seat = O.stored();
+      if (seat && seat.code === O.code && seat.token) {
+        text(seat.token);
+        P.C.onlineRejoin();
+      } else {
+        text(O.name || '');
+        P.C.onlineJoin();
+      }
     };
     ws.onmessage = function (e) {
+      if (ws !== socket) return;
       var bytes = new Uint8Array(e.data);
-      run(function () {
-        if (ws !== socket) return;
-        HEAPU8.set(bytes, P.C.onlineInbox(bytes.length));
-        P.C.onlineReceive(bytes.length);
-      });
+      HEAPU8.set(bytes, P.C.onlineInbox(bytes.length));
+      P.C.onlineReceive(bytes.length);
     };
     ws.onclose = function () {
       if (ws !== socket) return;
       socket = null;
-      run(function () {
-        if (opened) P.C.onlineLost();
-        var s = O.state;
-        // A full table says so and closes; a socket refused at once is a
-        // table that is gone. Anything else comes back as soon as it can.
-        if (s && s.full) return O.changed();
-        if (!opened && !O.everSeated) {
-          O.gone = true;
-          return O.changed();
-        }
-        if (!lostAt) lostAt = Date.now();
-        if (Date.now() - lostAt < RetryFor) retry = setTimeout(connect, opened ? 0 : RetryMs);
-      });
+      if (opened) P.C.onlineLost();
+      var s = O.state;
+      // A full table says so and closes; a socket refused at once is a
+      // table that is gone. Anything else comes back as soon as it can.
+      if (s && s.full) return O.changed();
+      if (!opened && !O.everSeated) {
+        O.gone = true;
+        return O.changed();
+      }
+      if (!lostAt) lostAt = Date.now();
+      if (Date.now() - lostAt < RetryFor) retry = setTimeout(connect, opened ? 0 : RetryMs);
     };
   }
 
@@ -152,10 +140,8 @@
     socket = null;
     clearTimeout(retry);
     retry = 0;
-    run(function () {
-      P.C.onlineLeave();
-      if (ws) ws.close();
-    });
+    P.C.onlineLeave();
+    if (ws) ws.close();
     store(null);
     O.code = null;
     O.state = null;
@@ -165,11 +151,12 @@
     history.replaceState(history.state, '', url);
   };
 
-  // What the seat says beside the table changed: read once the game may be
-  // called, kept with the token for the tab, and shown.
+  // What the seat says beside the table changed: read, kept with the token
+  // for the tab, and shown. A round may have begun: the page's guards
+  // against leaving follow it.
   P.tableChanged = function () {
     // Called from within the game: read once its call has returned.
-    setTimeout(run, 0, function () {
+    setTimeout(function () {
       if (!O.code) return;
       var s = O.state = JSON.parse(UTF8ToString(P.C.onlineState()));
       if (s.seat) {
@@ -177,7 +164,8 @@
         store({ code: O.code, token: s.token, name: O.name || (O.stored() || {}).name || '' });
       }
       O.changed();
-    });
+      P.roundChanged();
+    }, 0);
   };
   O.changed = function () {};  // friends.js shows it
 })(Module.page);

@@ -33,7 +33,7 @@
   }
 
   function onPointerDown(e) {
-    if (!P.ready() || !(e.button in Bits)) return;
+    if (!P.live() || !(e.button in Bits)) return;
     P.closeMenus();
     // Every event of this pointer comes here until its buttons are up, so a
     // release off the table still ends the drag.
@@ -49,7 +49,7 @@
   }
 
   function onPointerMove(e) {
-    if (!P.ready()) return;
+    if (!P.live()) return;
     var p = tablePoint(e);
     if (e.pointerType === 'touch') {
       if (!touch || e.pointerId !== touch.id) return;
@@ -66,15 +66,16 @@
   }
 
   function onPointerUp(e) {
-    if (!P.ready()) return;
+    if (!P.live()) return;
     var p = tablePoint(e);
     if (e.pointerType === 'touch') {
       if (!touch || e.pointerId !== touch.id) return;
       var from = touch.moved ? null : touch.at, held = Math.round(e.timeStamp - touch.since);
       touch = null;
       up(0, p);
-      // A finger that did not wander tapped: what a tap does is the game's.
-      if (from && P.ready()) P.C.tap(from[0], from[1], p[0], p[1], P.coarse.matches ? 1 : 0, held);
+      // A finger that did not wander tapped: what a tap does is the game's,
+      // unless its release ended the round and a dialog has opened.
+      if (from && !P.modal) P.C.tap(from[0], from[1], p[0], p[1], P.coarse.matches ? 1 : 0, held);
       return;
     }
     if (e.button in Bits) up(e.button, p);
@@ -85,7 +86,7 @@
   function onPointerCancel(e) {
     if (e.pointerType === 'touch' && (!touch || e.pointerId !== touch.id)) return;
     touch = null;
-    if (P.ready()) up(0, [-1, -1]);
+    if (P.live()) up(0, [-1, -1]);
   }
 
   // A drag cut short by a dialog has already been ended by the game; the

@@ -47,14 +47,17 @@
       tap: Module._qv_tap,
       placesJson: Module._qv_places_json,
       tick: Module._qv_tick,
+      dialogClosed: Module._qv_dialog_closed,
+      roundInPlay: Module._qv_round_in_play,
       // The browser's name for a key (KeyboardEvent.key): whether the table used it.
       key: function (name, repeat) {
-        stringToUTF8(name, keyName, 32);
+        stringToUTF8(name, keyName, P.game.keyNameBytes);
         return Module._qv_key(repeat);
       },
       icon: Module._qv_icon,
       onlineText: Module._qv_online_text,
       onlineOpen: Module._qv_online_open,
+      onlineValidName: Module._qv_online_valid_name,
       onlineJoin: Module._qv_online_join,
       onlineRejoin: Module._qv_online_rejoin,
       onlineInbox: Module._qv_online_inbox,

@@ -36,13 +36,12 @@
   };
   P.C = null;         // the game's exports, once the wasm is ready
   P.started = false;  // the session is built: the table picture shows before it
-  P.modal = null;     // the open dialog: while one is, nothing calls into the game
-  P.ended = false;    // after Exit nothing does
+  P.modal = null;     // the open dialog, the game's or the page's own question
+  P.ended = false;    // after Exit nothing calls into the game
 
-  // Asyncify lets one call into the game be suspended, while a dialog is open;
-  // no other call may start then, so every input path and the clock ask first.
-  P.ready = function () {
-    return P.started && P.modal === null && !P.ended;
+  // Whether the session is there to be called: built, and not ended by Exit.
+  P.live = function () {
+    return P.started && !P.ended;
   };
 
   P.present = function (rgba, x, y, w, h) {
