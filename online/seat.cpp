@@ -110,6 +110,14 @@ void TOnlineSeat::Send(const TMessage& message) {
 }
 
 void TOnlineSeat::Handle(const TMessage& message) {
+  // What beside the table speaks of the round (a page's guards against
+  // leaving, its sheet) follows its phase.
+  const TPhase was = Phase();
+  HandleNews(message);
+  if (Phase() != was) Screen.TableChanged();
+}
+
+void TOnlineSeat::HandleNews(const TMessage& message) {
   if (const auto* welcome = std::get_if<TWelcome>(&message)) {
     SeatNumber = welcome->Seat;
     SeatToken = welcome->Token;

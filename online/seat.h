@@ -95,6 +95,7 @@ class TOnlineSeat final : private TDecider {
   // Handles the server's news that waited, unless a dialog is open.
   void Pump();
   void Handle(const online::TMessage& message);
+  void HandleNews(const online::TMessage& message);
   void ShowResults(const online::TResults& results);
   void ShowTable(bool newDeal) { Screen.ShowView(State.Shown(), newDeal); }
   void ShowMenu() { Screen.ShowMenu(Phase(), Host(), SeatsTold.Level); }

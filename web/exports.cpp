@@ -180,7 +180,6 @@ EMSCRIPTEN_KEEPALIVE int qv_key(int repeat) {
 // The player closed the dialog the session last opened; `yes` answers the
 // question. The next dialog of a round's end may open within this call.
 EMSCRIPTEN_KEEPALIVE void qv_dialog_closed(int yes) {
-  const TSeatPhaseWatch watch;
   S().DialogClosed(yes != 0);
   Front.Present();
 }

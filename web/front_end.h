@@ -68,22 +68,6 @@ class TWebFrontEnd : public TFrontEnd, public TDamageListener {
   void SetScale(int width, int height);
 };
 
-// Around a call that may move a seat's round on (a server's message, or a
-// dialog closed with messages the seat held behind it): when the round's
-// phase differs after it, the page is told that the table changed, so what
-// beside the table says of the round (the sheet, the button, the guards
-// against leaving) follows. Nothing without a seat (online_exports.cpp).
-class TSeatPhaseWatch {
- public:
-  TSeatPhaseWatch();
-  ~TSeatPhaseWatch();
-  TSeatPhaseWatch(const TSeatPhaseWatch&) = delete;
-  TSeatPhaseWatch& operator=(const TSeatPhaseWatch&) = delete;
-
- private:
-  int Was;
-};
-
 // The one front end of the page, and its session once started.
 extern TWebFrontEnd Front;
 inline TSession& S() { return *Front.Session; }

@@ -53,18 +53,7 @@ bool FromHex(const char* text, online::TToken& token) {
   return text[2 * token.size()] == '\0';
 }
 
-// No seat: a phase of its own, never a seat's.
-constexpr int NoSeat = -1;
-
-int SeatPhase() { return Table ? static_cast<int>(Table->Phase()) : NoSeat; }
-
 }  // namespace
-
-TSeatPhaseWatch::TSeatPhaseWatch() : Was(SeatPhase()) {}
-
-TSeatPhaseWatch::~TSeatPhaseWatch() {
-  if (Table && SeatPhase() != Was) Front.TableChanged();
-}
 
 extern "C" {
 
@@ -109,7 +98,6 @@ EMSCRIPTEN_KEEPALIVE uint8_t* qv_online_inbox(int size) {
 EMSCRIPTEN_KEEPALIVE void qv_online_receive(int size) {
   if (!Table) return;
   const std::vector<uint8_t> message(Inbox.begin(), Inbox.begin() + size);
-  const TSeatPhaseWatch watch;
   if (!Table->Receive(message.data(), message.size())) js_online_close();
   Front.Present();
 }
