@@ -81,7 +81,9 @@ TEST(Table, ThePersonsSeatNeverMovesOnTheClockAndTheComputersDo) {
   for (const uint8_t humanSeat : {uint8_t{1}, uint8_t{3}}) {
     THarness h(3);
     std::vector<TClient*> seated;
-    for (uint8_t s = 1; s <= humanSeat; ++s) seated.push_back(&Joined(h, "P" + std::to_string(s)));
+    // Appended: "P" + std::to_string(s) trips GCC 12's -Wrestrict at -O2, wrongly.
+    for (uint8_t s = 1; s <= humanSeat; ++s)
+      seated.push_back(&Joined(h, std::string("P").append(std::to_string(s))));
     // Everyone but the last leaves: the computer plays their seats now.
     for (size_t i = 0; i + 1 < seated.size(); ++i) h.Send(*seated[i], TLeave{});
     TClient& person = *seated.back();
