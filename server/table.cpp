@@ -8,11 +8,6 @@ namespace server {
 
 using namespace online;
 
-namespace {
-// A loop that stalled does not replay more than this of the clock at once.
-constexpr int MaxCatchUpTicks = 40;
-}  // namespace
-
 TTable::TTable(TRandom& random, TTokenSource& tokens) : Tokens(tokens) {
   GameState.Create(*this, random);
   // Nobody has sat down yet: the computer plays every seat.
@@ -50,9 +45,7 @@ void TTable::Open(TConn conn, int64_t now) {
   Now = now;
   // An id still open names that connection; a second opening changes nothing.
   if (Conns.contains(conn)) return;
-  TConnection c;
-  c.WindowStart = now;
-  Conns[conn] = c;
+  Conns[conn] = TConnection{};
 }
 
 void TTable::Receive(TConn conn, std::span<const uint8_t> frame, int64_t now) {
@@ -60,11 +53,7 @@ void TTable::Receive(TConn conn, std::span<const uint8_t> frame, int64_t now) {
   const auto it = Conns.find(conn);
   if (it == Conns.end()) return;
   TConnection& c = it->second;
-  if (now - c.WindowStart >= 1000) {
-    c.WindowStart = now;
-    c.WindowCount = 0;
-  }
-  if (++c.WindowCount > MaxMessagesPerSecond) return Close(conn, "too many messages", now);
+  if (c.Messages.Over(now, MaxMessagesPerSecond)) return Close(conn, "too many messages", now);
   TMessage message;
   const TDecodeError error = Decode(frame, TDirection::ToServer, c.InSeq, message);
   if (error != TDecodeError::None) return Close(conn, ErrorText(error), now);
@@ -97,8 +86,11 @@ void TTable::Tick(int64_t now) {
     }
   }
   const TPhase phase = Phase();
-  if (NextTick < 0 || now - NextTick > MaxCatchUpTicks * TickMs) NextTick = now;
-  while (NextTick <= now) {
+  // A clock held up (the process stopped, the machine busy) goes on from
+  // now: the missed ticks played at once would be a burst of computer moves
+  // that the people, held up too, had no time to answer.
+  if (NextTick < 0 || now - NextTick >= TickMs) NextTick = now;
+  if (NextTick <= now) {
     GameState.TimerTick();
     NextTick += TickMs;
   }

@@ -15,6 +15,8 @@
 #include "game/random.h"
 #include "online/codec.h"
 #include "online/protocol.h"
+#include "server/limits.h"
+#include "server/rate.h"
 
 namespace server {
 
@@ -45,7 +47,7 @@ class TTable : private TGameView {
  public:
   static constexpr int64_t TickMs = 250;
   static constexpr int64_t AwayMs = 60'000;
-  static constexpr int MaxMessagesPerSecond = 30;
+  static constexpr int MaxMessagesPerSecond = TableMessagesPerSecond;
 
   TTable(TRandom& random, TTokenSource& tokens);
   TTable(const TTable&) = delete;
@@ -58,7 +60,8 @@ class TTable : private TGameView {
   // The connection is gone: its seat waits AwayMs for its token.
   void Closed(TConn conn, int64_t now);
   // Runs the table's clock up to `now`: the computer players' ticks and the
-  // end of the wait for seats whose player is away.
+  // end of the wait for seats whose player is away. At most one tick's moves
+  // at once, however long since the last call.
   void Tick(int64_t now);
   TOutbox TakeOutbox();
 
@@ -87,8 +90,7 @@ class TTable : private TGameView {
     uint32_t InSeq = 0;
     uint32_t OutSeq = 0;
     uint8_t Seat = 0;
-    int64_t WindowStart = 0;
-    int WindowCount = 0;
+    TRateWindow Messages;
     // What it was last told, so that only changes are sent.
     online::TView LastView;
     online::TSeatList LastSeats;
