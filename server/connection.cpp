@@ -315,6 +315,13 @@ class TSocket : public TSink, public TLive, public std::enable_shared_from_this<
       return;
     }
     const auto data = Buffer.cdata();
+    if (!Sat && Admission->Reserve() &&
+        (data.size() < 4 ||
+         static_cast<const uint8_t*>(data.data())[3] != uint8_t(online::TType::Rejoin))) {
+      // Let in over the server's cap for a seat coming back, and it is not.
+      Buffer.clear();
+      return Cut("the server is full");
+    }
     Server.Tables().Receive(Id, std::span(static_cast<const uint8_t*>(data.data()), data.size()),
                             Server.Now());
     Server.Rearm();
@@ -324,7 +331,6 @@ class TSocket : public TSink, public TLive, public std::enable_shared_from_this<
       Sat = true;
       Admission->Seated();
     } else if (!Sat && Admission->Reserve()) {
-      // Let in over the server's cap for a seat coming back, and it was not.
       return Cut("the server is full");
     }
     Read();

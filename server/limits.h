@@ -22,9 +22,9 @@ struct TLimits {
   size_t MaxConnectionsPerAddress = 32;
   size_t MaxConnections = 8000;
   // Above MaxConnections, room for players coming back to their seats: such
-  // a connection may only take back a seat (Rejoin) within SitDownMs. When
-  // this room is full too, the oldest connection in it that holds no seat
-  // yet makes way for the newcomer.
+  // a connection may only take back a seat (Rejoin) within SitDownMs. Each
+  // source takes a place there at most once in SitDownMs; when the room is
+  // full, the oldest connection in it that holds no seat yet makes way.
   size_t ReservedForRejoin = 64;
   // Sockets at one table at once; a new one past it ends the table's oldest
   // socket that holds no seat (seats are never taken from anyone).
@@ -49,6 +49,8 @@ struct TLimits {
   // was said and no round ran for IdleTableMs, too. Sockets that hold no seat
   // do not keep a table, and neither do refused messages.
   int64_t EmptyTableMs = 60'000;
+  // How long a seat whose socket ended waits for its player's Rejoin.
+  int64_t SeatAwayMs = 60'000;
   int64_t IdleTableMs = 30 * 60'000;
   // A page request's headers and body.
   size_t MaxHeaderBytes = 8 * 1024;

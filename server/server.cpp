@@ -104,6 +104,8 @@ void TAdmission::Seated() {
   if (!InReserve || Released) return;
   InReserve = false;
   Server->Reserved.remove(this);
+  // A seat taken back does not count against its source's next return.
+  Server->LastReserved.erase(Source);
 }
 
 void TAdmission::Release() {
@@ -181,8 +183,17 @@ void TServer::Admit(tcp::socket socket, const std::string& address) {
     return refuse("too many connections from there");
   bool reserve = false;
   if (Connections >= Limits().MaxConnections) {
-    // Over the cap, only room for seats coming back: a newcomer there takes
-    // the place of the oldest that has not yet taken back a seat.
+    // Over the cap, only room for seats coming back, and each source may
+    // take a place there once in SitDownMs: however many sources one person
+    // has, a place lasts long enough for a player's Rejoin to come. When the
+    // room is full, a newcomer takes the oldest place.
+    const int64_t now = Now();
+    int64_t& last = LastReserved[source];
+    if (last > 0 && now - last < Limits().SitDownMs) return refuse("too many connections");
+    last = std::max<int64_t>(now, 1);
+    if (LastReserved.size() > 4 * Limits().ReservedForRejoin + 1024)
+      std::erase_if(LastReserved,
+                    [&](const auto& s) { return now - s.second >= Limits().SitDownMs; });
     if (Reserved.size() >= Limits().ReservedForRejoin) {
       if (Reserved.empty()) return refuse("too many connections");
       TAdmission* oldest = Reserved.front();

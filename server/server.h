@@ -92,6 +92,11 @@ class TServer {
   // been logged often enough lately (TLimits::LogEveryMs).
   void Note(const std::string& source, std::string_view line);
 
+  // Connections admitted and not yet ended, and of those, the ones in the
+  // room kept for seats coming back.
+  size_t OpenConnections() const { return Connections; }
+  size_t ReservedConnections() const { return Reserved.size(); }
+
   void Add(TLive* live) { Lives.insert(live); }
   void Remove(TLive* live) { Lives.erase(live); }
 
@@ -114,6 +119,7 @@ class TServer {
   size_t Connections = 0;
   // Connections let in over MaxConnections that hold no seat yet, oldest first.
   std::list<TAdmission*> Reserved;
+  std::map<std::string, int64_t> LastReserved;  // when each source last took a place there
   TLogGate Gate;
   std::set<TLive*> Lives;
   bool Ending = false;

@@ -35,7 +35,7 @@ int64_t TTable::AwayDeadline() const {
   int64_t deadline = -1;
   for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
     if (Seats[seat].Kind != TSeatKind::Away) continue;
-    const int64_t until = Seats[seat].AwaySince + AwayMs;
+    const int64_t until = Seats[seat].AwaySince + AwayLimit;
     if (deadline < 0 || until < deadline) deadline = until;
   }
   return deadline;
@@ -80,7 +80,7 @@ void TTable::Tick(int64_t now) {
   Now = now;
   bool seatsChanged = false;
   for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
-    if (Seats[seat].Kind == TSeatKind::Away && now - Seats[seat].AwaySince >= AwayMs) {
+    if (Seats[seat].Kind == TSeatKind::Away && now - Seats[seat].AwaySince >= AwayLimit) {
       GiveToComputer(seat);
       seatsChanged = true;
     }

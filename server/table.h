@@ -50,6 +50,8 @@ class TTable : private TGameView {
   static constexpr int MaxMessagesPerSecond = TableMessagesPerSecond;
 
   TTable(TRandom& random, TTokenSource& tokens);
+  // How long a seat waits for its player, AwayMs unless the caller says.
+  void SetAwayMs(int64_t ms) { AwayLimit = ms; }
   TTable(const TTable&) = delete;
   TTable& operator=(const TTable&) = delete;
 
@@ -136,6 +138,7 @@ class TTable : private TGameView {
   bool AwaitingContinue = false;
   uint8_t ResultsWinner = 0;
   bool ResultsOver = false;
+  int64_t AwayLimit = AwayMs;
   int64_t NextTick = -1;
   int64_t Now = 0;
   bool Drawn = false;  // the rules drew something since the last Broadcast

@@ -30,6 +30,7 @@ TCreated TTables::Create(const std::string& address, int64_t now, std::string& c
   while (Tables.contains(code));
   made += 1;
   auto& e = Tables[code] = std::make_unique<TEntry>(Tokens, address, now);
+  e->Table.SetAwayMs(Limits.SeatAwayMs);
   Touched(*e, now);
   return TCreated::Yes;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace servertest {
 
@@ -36,6 +37,23 @@ struct THttpReply {
 // `request` (a whole HTTP request) on a connection of its own.
 THttpReply Http(uint16_t port, const std::string& request, const std::string& from = "");
 THttpReply Get(uint16_t port, const std::string& target, const std::string& extraHeaders = "");
+// A WebSocket frame as a client sends it (masked): `first` is the FIN bit
+// and opcode byte (0x82 a whole binary message, 0x02 its first part, 0x00 a
+// continuation, 0x88 close, 0x89 ping, 0x8a pong).
+std::string ClientFrame(uint8_t first, std::string_view payload);
+// The server's frames in `bytes` (unmasked), each its first byte and payload;
+// a frame cut short at the end is left out.
+struct TServerFrame {
+  uint8_t First = 0;
+  std::string Payload;
+};
+std::vector<TServerFrame> ServerFrames(std::string_view bytes);
+// A PROXY protocol v2 header naming `address` (IPv4 or IPv6) as the client.
+std::string ProxyHeader(const std::string& address);
+// The opening of a table's socket, as a browser asks for it.
+std::string UpgradeRequest(const std::string& code,
+                           const std::string& key = "dGhlIHNhbXBsZSBub25jZQ==");
+
 // A new table's code; empty if refused (the status in `status`).
 std::string CreateTable(uint16_t port, int* status = nullptr, const std::string& from = "");
 
