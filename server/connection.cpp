@@ -432,6 +432,12 @@ class THttp : public TLive, public std::enable_shared_from_this<THttp> {
         // A browser's idle connection timing out is no news; bytes that are
         // not HTTP are.
         Note("closed: malformed request (" + error.message() + ")");
+        http::response<http::string_body> response{http::status::bad_request, 11};
+        response.set(http::field::server, "Quorvane");
+        response.keep_alive(false);
+        response.body() = "Bad request.\n";
+        response.prepare_payload();
+        return Write(std::move(response));
       }
       return;
     }

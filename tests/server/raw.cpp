@@ -11,9 +11,11 @@
 
 namespace servertest {
 
-TRaw::TRaw(uint16_t port, const std::string& from) {
+TRaw::TRaw(uint16_t port, const std::string& from, int receiveBuffer) {
   Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (Fd < 0) return;
+  if (receiveBuffer > 0)
+    ::setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   if (!from.empty()) {
     sockaddr_in source{};
     source.sin_family = AF_INET;
@@ -69,6 +71,16 @@ bool TRaw::ReadUntil(std::string_view text, int ms) {
 }
 
 bool TRaw::ReadToEnd(int ms) { return ReadUntil({}, ms); }
+
+bool TRaw::ReadSome(int ms) {
+  pollfd p{Fd, POLLIN, 0};
+  if (::poll(&p, 1, ms) <= 0) return false;
+  char chunk[4096];
+  const ssize_t n = ::recv(Fd, chunk, sizeof chunk, 0);
+  if (n <= 0) return false;
+  Received.append(chunk, static_cast<size_t>(n));
+  return true;
+}
 
 THttpReply Http(uint16_t port, const std::string& request, const std::string& from) {
   THttpReply reply;

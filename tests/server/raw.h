@@ -12,7 +12,8 @@ namespace servertest {
 class TRaw {
  public:
   // Connects, from `from` (an address of 127/8) if given; Ok() says whether it did.
-  explicit TRaw(uint16_t port, const std::string& from = "");
+  // A `receiveBuffer` above 0 sets the socket's SO_RCVBUF before it connects.
+  explicit TRaw(uint16_t port, const std::string& from = "", int receiveBuffer = 0);
   ~TRaw();
   TRaw(const TRaw&) = delete;
   TRaw& operator=(const TRaw&) = delete;
@@ -22,6 +23,8 @@ class TRaw {
   bool ReadToEnd(int ms = 5000);
   // Reads until `text` has come, the connection ends or `ms` pass.
   bool ReadUntil(std::string_view text, int ms = 5000);
+  // Reads what has come within `ms`, once; false if nothing came or it ended.
+  bool ReadSome(int ms);
   const std::string& Got() const { return Received; }
 
  private:
