@@ -63,7 +63,8 @@ class TAttacker {
         source = "10.9." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
       else  // the rest from one /64, each a different address of it
         source = "2001:db8:1:2::" + std::to_string(i);
-      Sources.push_back({source, {}});
+      Sources.push_back(
+          {source, "127.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), {}});
     }
     Thread = std::thread([this] { Run(); });
   }
@@ -81,11 +82,15 @@ class TAttacker {
  private:
   struct TSource {
     std::string Address;
+    std::string Local;               // where its connections come from through the proxy
     std::vector<std::string> Codes;  // tables it made
   };
 
   std::unique_ptr<TRaw> Open(const TSource& s) {
-    auto raw = std::make_unique<TRaw>(Port, Proxied ? "" : s.Address);
+    // Through the proxy too each source's connections come from an address
+    // of 127/8 of its own: tens of thousands from 127.0.0.1 would use up
+    // the ports other tests running meanwhile pick there.
+    auto raw = std::make_unique<TRaw>(Port, Proxied ? s.Local : s.Address);
     if (!raw->Ok() || (Proxied && !raw->Send(ProxyHeader(s.Address)))) return nullptr;
     OpenedCount += 1;
     return raw;
