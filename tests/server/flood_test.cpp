@@ -64,7 +64,7 @@ class TAttacker {
       else  // the rest from one /64, each a different address of it
         source = "2001:db8:1:2::" + std::to_string(i);
       Sources.push_back(
-          {source, "127.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), {}});
+          {source, "127.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), 0, {}});
     }
     Thread = std::thread([this] { Run(); });
   }
@@ -83,14 +83,17 @@ class TAttacker {
   struct TSource {
     std::string Address;
     std::string Local;               // where its connections come from through the proxy
+    int Next = 0;                    // the next of its ports
     std::vector<std::string> Codes;  // tables it made
   };
 
-  std::unique_ptr<TRaw> Open(const TSource& s) {
+  std::unique_ptr<TRaw> Open(TSource& s) {
     // Through the proxy too each source's connections come from an address
-    // of 127/8 of its own: tens of thousands from 127.0.0.1 would use up
-    // the ports other tests running meanwhile pick there.
-    auto raw = std::make_unique<TRaw>(Port, Proxied ? s.Local : s.Address);
+    // of 127/8 of its own, and from ports below those the system hands out:
+    // tens of thousands of connections from its ports would take the ones
+    // other tests running meanwhile pick.
+    const auto from = static_cast<uint16_t>(20000 + s.Next++ % 10000);
+    auto raw = std::make_unique<TRaw>(Port, Proxied ? s.Local : s.Address, 0, from);
     if (!raw->Ok() || (Proxied && !raw->Send(ProxyHeader(s.Address)))) return nullptr;
     OpenedCount += 1;
     return raw;

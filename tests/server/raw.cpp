@@ -11,14 +11,21 @@
 
 namespace servertest {
 
-TRaw::TRaw(uint16_t port, const std::string& from, int receiveBuffer) {
+TRaw::TRaw(uint16_t port, const std::string& from, int receiveBuffer, uint16_t fromPort) {
   Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (Fd < 0) return;
   if (receiveBuffer > 0)
     ::setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  if (fromPort > 0) {
+    const int on = 1;
+    ::setsockopt(Fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const linger reset{1, 0};
+    ::setsockopt(Fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  }
   if (!from.empty()) {
     sockaddr_in source{};
     source.sin_family = AF_INET;
+    source.sin_port = htons(fromPort);
     if (::inet_pton(AF_INET, from.c_str(), &source.sin_addr) != 1 ||
         ::bind(Fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0) {
       ::close(Fd);

@@ -13,7 +13,10 @@ class TRaw {
  public:
   // Connects, from `from` (an address of 127/8) if given; Ok() says whether it did.
   // A `receiveBuffer` above 0 sets the socket's SO_RCVBUF before it connects.
-  explicit TRaw(uint16_t port, const std::string& from = "", int receiveBuffer = 0);
+  // A `fromPort` above 0 is the port it connects from; such a socket ends
+  // with a reset, leaving no TIME_WAIT to hold the port.
+  explicit TRaw(uint16_t port, const std::string& from = "", int receiveBuffer = 0,
+                uint16_t fromPort = 0);
   ~TRaw();
   TRaw(const TRaw&) = delete;
   TRaw& operator=(const TRaw&) = delete;
