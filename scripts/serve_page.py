@@ -115,6 +115,18 @@ class Server(http.server.ThreadingHTTPServer):
         super().__init__(address, handler)
 
 
+def bind_address(name, port):
+    """The address to serve `name` on: itself if it is one; for a name with
+    addresses of both families (localhost, which Debian's /etc/hosts names
+    ::1 first), its IPv4 one, where players open the page."""
+    try:
+        found = socket.getaddrinfo(name, port, type=socket.SOCK_STREAM)
+    except socket.gaierror:
+        return name
+    v4 = [a for a in found if a[0] == socket.AF_INET]
+    return (v4 or found)[0][4][0]
+
+
 def main():
     parser = argparse.ArgumentParser(description="Serve the browser page's folder.")
     parser.add_argument("--bind", default="127.0.0.1")
@@ -124,7 +136,7 @@ def main():
     Handler.root = os.path.realpath(args.folder)
     if not os.path.isdir(Handler.root):
         sys.exit(f"{args.folder} is not a folder")
-    with Server((args.bind, args.port), Handler) as server:
+    with Server((bind_address(args.bind, args.port), args.port), Handler) as server:
         try:
             server.serve_forever()
         except KeyboardInterrupt:

@@ -41,7 +41,11 @@ try:
     host = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM, flags=socket.AI_NUMERICHOST)[0][4][0]
 except socket.gaierror:
     try:  # a name, such as localhost: the server takes addresses only
-        host = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM)[0][4][0]
+        found = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM)
+        # Debian's /etc/hosts names localhost ::1 first: its IPv4 address is
+        # the one players open (and a browser given the name falls back to it).
+        v4 = [a for a in found if a[0] == socket.AF_INET]
+        host = (v4 or found)[0][4][0]
     except socket.gaierror:
         pass
 try:

@@ -50,10 +50,12 @@ int main(int argc, char** argv) {
               << options.Host << "\"\n";
     return 2;
   }
-  // A few descriptors stay for the files being served.
+  // A few descriptors stay for the files being served, and the room kept
+  // for seats coming back must have its own.
   const size_t descriptors = RaiseDescriptorLimit();
-  if (descriptors > 64)
-    options.Limits.MaxConnections = std::min(options.Limits.MaxConnections, descriptors - 64);
+  const size_t kept = 64 + options.Limits.ReservedForRejoin;
+  if (descriptors > 2 * kept)
+    options.Limits.MaxConnections = std::min(options.Limits.MaxConnections, descriptors - kept);
 
   boost::asio::io_context io(1);
   std::optional<server::TServer> server;

@@ -10,6 +10,7 @@
 
 #include "server/connection.h"
 #include "server/proxy_header.h"
+#include "server/source.h"
 
 namespace server {
 
@@ -72,7 +73,7 @@ class TProxyRead : public TLive, public std::enable_shared_from_this<TProxyRead>
   }
 
   void Refuse() {
-    Log("connection from " + Peer + " closed: no PROXY protocol v2 header");
+    Server.Note(Peer, "connection from " + Peer + " closed: no PROXY protocol v2 header");
     Abort();
   }
 
@@ -92,14 +93,27 @@ void Log(std::string_view line) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-TAdmission::TAdmission(TAdmission&& other) noexcept
-    : Server(std::exchange(other.Server, nullptr)), Address(std::move(other.Address)) {}
+TAdmission::TAdmission(TServer& server, std::string source, bool reserve)
+    : Server(&server), Source(std::move(source)), InReserve(reserve) {
+  Server->PerAddress[Source] += 1;
+  Server->Connections += 1;
+  if (InReserve) Server->Reserved.push_back(this);
+}
 
-TAdmission::~TAdmission() {
-  if (Server == nullptr) return;
-  const auto it = Server->PerAddress.find(Address);
+void TAdmission::Seated() {
+  if (!InReserve || Released) return;
+  InReserve = false;
+  Server->Reserved.remove(this);
+  // A seat taken back does not count against its source's next return.
+  Server->LastReserved.erase(Source);
+}
+
+void TAdmission::Release() {
+  if (std::exchange(Released, true)) return;
+  const auto it = Server->PerAddress.find(Source);
   if (it != Server->PerAddress.end() && --it->second == 0) Server->PerAddress.erase(it);
   Server->Connections -= 1;
+  if (InReserve) Server->Reserved.remove(this);
 }
 
 TServer::TServer(asio::io_context& io, const TOptions& options)
@@ -109,7 +123,8 @@ TServer::TServer(asio::io_context& io, const TOptions& options)
       Clock(io),
       AcceptRetry(io),
       Started(std::chrono::steady_clock::now()),
-      TableSet(options.Limits, options.CodePrefix) {
+      TableSet(options.Limits, options.CodePrefix),
+      Gate(options.Limits.LogEveryMs, options.Limits.LogBurst) {
   if (!options.Page.empty()) {
     char* real = ::realpath(options.Page.c_str(), nullptr);
     if (real != nullptr) {
@@ -157,17 +172,42 @@ void TServer::Accept() {
 }
 
 void TServer::Admit(tcp::socket socket, const std::string& address) {
-  size_t& count = PerAddress[address];
-  if (count >= Limits().MaxConnectionsPerAddress || Connections >= Limits().MaxConnections) {
-    if (count == 0) PerAddress.erase(address);
-    Log("connection from " + address + " refused: too many connections");
+  const std::string source = SourceOf(address);
+  const auto count = PerAddress.find(source);
+  const auto refuse = [&](const char* why) {
+    Note(source, "connection from " + source + " refused: " + why);
     boost::system::error_code ignored;
     socket.close(ignored);
-    return;
+  };
+  if (count != PerAddress.end() && count->second >= Limits().MaxConnectionsPerAddress)
+    return refuse("too many connections from there");
+  bool reserve = false;
+  if (Connections >= Limits().MaxConnections) {
+    // Over the cap, only room for seats coming back, and each source may
+    // take a place there once in SitDownMs: however many sources one person
+    // has, a place lasts long enough for a player's Rejoin to come. When the
+    // room is full, a newcomer takes the oldest place.
+    const int64_t now = Now();
+    int64_t& last = LastReserved[source];
+    if (last > 0 && now - last < Limits().SitDownMs) return refuse("too many connections");
+    last = std::max<int64_t>(now, 1);
+    if (LastReserved.size() > 4 * Limits().ReservedForRejoin + 1024)
+      std::erase_if(LastReserved,
+                    [&](const auto& s) { return now - s.second >= Limits().SitDownMs; });
+    if (Reserved.size() >= Limits().ReservedForRejoin) {
+      if (Reserved.empty()) return refuse("too many connections");
+      TAdmission* oldest = Reserved.front();
+      TLive* holder = oldest->Holder;
+      oldest->Release();
+      if (holder != nullptr) holder->Abort();
+    }
+    reserve = true;
   }
-  count += 1;
-  Connections += 1;
-  StartConnection(std::move(socket), *this, TAdmission(*this, address));
+  StartConnection(std::move(socket), *this, std::make_shared<TAdmission>(*this, source, reserve));
+}
+
+void TServer::Note(const std::string& source, std::string_view line) {
+  if (const auto text = Gate.Line(source, line, Now())) Log(*text);
 }
 
 void TServer::Rearm() {

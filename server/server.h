@@ -7,12 +7,15 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
+#include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "server/options.h"
+#include "server/source.h"
 #include "server/tables.h"
 
 namespace server {
@@ -22,19 +25,33 @@ void Log(std::string_view line);
 
 class TServer;
 
-// A connection's place in its address's count, given back when it ends.
+class TLive;
+
+// A connection's place in its source's count and the server's, given back
+// when it ends (or when the server takes it back to make room). Shared by
+// whoever holds the connection: the page's side, then the table socket.
 class TAdmission {
  public:
-  TAdmission() = default;
-  TAdmission(TServer& server, std::string address) : Server(&server), Address(std::move(address)) {}
-  TAdmission(TAdmission&& other) noexcept;
-  TAdmission& operator=(TAdmission&&) = delete;
-  ~TAdmission();
-  const std::string& Where() const { return Address; }
+  TAdmission(TServer& server, std::string source, bool reserve);
+  TAdmission(const TAdmission&) = delete;
+  TAdmission& operator=(const TAdmission&) = delete;
+  ~TAdmission() { Release(); }
+  const std::string& Where() const { return Source; }
+  // Let in over MaxConnections, in the room kept for seats coming back.
+  bool Reserve() const { return InReserve; }
+  // Who holds the connection now, to end it if the room is needed.
+  void HeldBy(TLive* live) { Holder = live; }
+  // The connection took back a seat: it stays, and leaves the room kept.
+  void Seated();
 
  private:
-  TServer* Server = nullptr;
-  std::string Address;
+  friend class TServer;
+  void Release();
+  TServer* Server;
+  std::string Source;
+  bool InReserve;
+  bool Released = false;
+  TLive* Holder = nullptr;
 };
 
 // A connection, as shutdown ends it.
@@ -68,8 +85,17 @@ class TServer {
   // needs it sooner.
   void Rearm();
 
-  // A connection from `address`, if its count and the server's allow one more.
+  // A connection from `address`, if its source's count and the server's
+  // allow one more.
   void Admit(boost::asio::ip::tcp::socket socket, const std::string& address);
+  // Log()'s line about `source` passing a limit, unless that source has
+  // been logged often enough lately (TLimits::LogEveryMs).
+  void Note(const std::string& source, std::string_view line);
+
+  // Connections admitted and not yet ended, and of those, the ones in the
+  // room kept for seats coming back.
+  size_t OpenConnections() const { return Connections; }
+  size_t ReservedConnections() const { return Reserved.size(); }
 
   void Add(TLive* live) { Lives.insert(live); }
   void Remove(TLive* live) { Lives.erase(live); }
@@ -91,6 +117,10 @@ class TServer {
   TTables TableSet;
   std::map<std::string, size_t> PerAddress;
   size_t Connections = 0;
+  // Connections let in over MaxConnections that hold no seat yet, oldest first.
+  std::list<TAdmission*> Reserved;
+  std::map<std::string, int64_t> LastReserved;  // when each source last took a place there
+  TLogGate Gate;
   std::set<TLive*> Lives;
   bool Ending = false;
 };

@@ -11,11 +11,6 @@ namespace server {
 
 using namespace online;
 
-namespace {
-// A loop that stalled does not replay more than this of the clock at once.
-constexpr int MaxCatchUpTicks = 40;
-}  // namespace
-
 TTable::TTable(TRandom& random, TTokenSource& tokens) : Tokens(tokens) {
   GameState.Create(*this, random);
   // Nobody has sat down yet: the computer plays every seat.
@@ -43,7 +38,7 @@ int64_t TTable::AwayDeadline() const {
   int64_t deadline = -1;
   for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
     if (Seats[seat].Kind != TSeatKind::Away) continue;
-    const int64_t until = Seats[seat].AwaySince + AwayMs;
+    const int64_t until = Seats[seat].AwaySince + AwayLimit;
     if (deadline < 0 || until < deadline) deadline = until;
   }
   return deadline;
@@ -53,9 +48,7 @@ void TTable::Open(TConn conn, int64_t now) {
   Now = now;
   // An id still open names that connection; a second opening changes nothing.
   if (Conns.contains(conn)) return;
-  TConnection c;
-  c.WindowStart = now;
-  Conns[conn] = c;
+  Conns[conn] = TConnection{};
 }
 
 void TTable::Receive(TConn conn, std::span<const uint8_t> frame, int64_t now) {
@@ -63,11 +56,7 @@ void TTable::Receive(TConn conn, std::span<const uint8_t> frame, int64_t now) {
   const auto it = Conns.find(conn);
   if (it == Conns.end()) return;
   TConnection& c = it->second;
-  if (now - c.WindowStart >= 1000) {
-    c.WindowStart = now;
-    c.WindowCount = 0;
-  }
-  if (++c.WindowCount > MaxMessagesPerSecond) return Close(conn, "too many messages", now);
+  if (c.Messages.Over(now, MaxMessagesPerSecond)) return Close(conn, "too many messages", now);
   TMessage message;
   const TDecodeError error = Decode(frame, TDirection::ToServer, c.InSeq, message);
   if (error != TDecodeError::None) return Close(conn, ErrorText(error), now);
@@ -94,14 +83,17 @@ void TTable::Tick(int64_t now) {
   Now = now;
   bool seatsChanged = false;
   for (uint8_t seat = 1; seat <= online::Seats; ++seat) {
-    if (Seats[seat].Kind == TSeatKind::Away && now - Seats[seat].AwaySince >= AwayMs) {
+    if (Seats[seat].Kind == TSeatKind::Away && now - Seats[seat].AwaySince >= AwayLimit) {
       GiveToComputer(seat);
       seatsChanged = true;
     }
   }
   const TPhase phase = Phase();
-  if (NextTick < 0 || now - NextTick > MaxCatchUpTicks * TickMs) NextTick = now;
-  while (NextTick <= now) {
+  // A clock held up (the process stopped, the machine busy) goes on from
+  // now: the missed ticks played at once would be a burst of computer moves
+  // that the people, held up too, had no time to answer.
+  if (NextTick < 0 || now - NextTick >= TickMs) NextTick = now;
+  if (NextTick <= now) {
     GameState.TimerTick();
     NextTick += TickMs;
   }

@@ -15,6 +15,8 @@
 #include "game/random.h"
 #include "online/codec.h"
 #include "online/protocol.h"
+#include "server/limits.h"
+#include "server/rate.h"
 
 namespace server {
 
@@ -45,9 +47,11 @@ class TTable : private TGameView {
  public:
   static constexpr int64_t TickMs = 250;
   static constexpr int64_t AwayMs = online::AwayMs;
-  static constexpr int MaxMessagesPerSecond = 30;
+  static constexpr int MaxMessagesPerSecond = TableMessagesPerSecond;
 
   TTable(TRandom& random, TTokenSource& tokens);
+  // How long a seat waits for its player, AwayMs unless the caller says.
+  void SetAwayMs(int64_t ms) { AwayLimit = ms; }
   TTable(const TTable&) = delete;
   TTable& operator=(const TTable&) = delete;
 
@@ -58,7 +62,8 @@ class TTable : private TGameView {
   // The connection is gone: its seat waits AwayMs for its token.
   void Closed(TConn conn, int64_t now);
   // Runs the table's clock up to `now`: the computer players' ticks and the
-  // end of the wait for seats whose player is away.
+  // end of the wait for seats whose player is away. At most one tick's moves
+  // at once, however long since the last call.
   void Tick(int64_t now);
   TOutbox TakeOutbox();
 
@@ -87,8 +92,7 @@ class TTable : private TGameView {
     uint32_t InSeq = 0;
     uint32_t OutSeq = 0;
     uint8_t Seat = 0;
-    int64_t WindowStart = 0;
-    int WindowCount = 0;
+    TRateWindow Messages;
     // What it was last told, so that only changes are sent.
     online::TView LastView;
     online::TSeatList LastSeats;
@@ -139,6 +143,7 @@ class TTable : private TGameView {
   bool AwaitingContinue = false;
   uint8_t ResultsWinner = 0;
   bool ResultsOver = false;
+  int64_t AwayLimit = AwayMs;
   int64_t NextTick = -1;
   int64_t Now = 0;
   bool Drawn = false;  // the rules drew something since the last Broadcast

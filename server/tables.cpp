@@ -6,6 +6,12 @@
 namespace server {
 
 namespace {
+bool HasPerson(const TTable& table) {
+  for (uint8_t seat = 1; seat <= online::Seats; ++seat)
+    if (table.Kind(seat) == online::TSeatKind::Human) return true;
+  return false;
+}
+
 int64_t Earliest(int64_t a, int64_t b) {
   if (a < 0) return b;
   if (b < 0) return a;
@@ -24,6 +30,7 @@ TCreated TTables::Create(const std::string& address, int64_t now, std::string& c
   while (Tables.contains(code));
   made += 1;
   auto& e = Tables[code] = std::make_unique<TEntry>(Tokens, address, now);
+  e->Table.SetAwayMs(Limits.SeatAwayMs);
   Touched(*e, now);
   return TCreated::Yes;
 }
@@ -32,11 +39,25 @@ TConn TTables::Open(std::string_view code, TSink& sink, int64_t now) {
   const auto it = Tables.find(code);
   if (it == Tables.end()) return 0;
   TEntry& e = *it->second;
+  if (e.Sockets.size() >= Limits.MaxSocketsPerTable) {
+    // Ids grow, so the first unseated one is the oldest. Four seats leave
+    // room for several.
+    for (const TConn old : e.Sockets) {
+      if (e.Table.SeatOf(old) != 0) continue;
+      TSink* evicted = Routes.at(old).Sink;
+      Routes.erase(old);
+      e.Sockets.erase(old);
+      e.Table.Closed(old, now);
+      evicted->Close("too many sockets at its table");
+      break;
+    }
+    if (e.Sockets.size() >= Limits.MaxSocketsPerTable) return 0;
+  }
   // Ids are never handed out twice while the server runs: 2^32 sockets apart.
   do LastConn += 1;
   while (LastConn == 0 || Routes.contains(LastConn));
   Routes[LastConn] = {&e, &sink};
-  e.Conns += 1;
+  e.Sockets.insert(LastConn);
   e.Table.Open(LastConn, now);
   Deliver(e);
   Touched(e, now);
@@ -47,8 +68,10 @@ void TTables::Receive(TConn conn, std::span<const uint8_t> frame, int64_t now) {
   const auto it = Routes.find(conn);
   if (it == Routes.end()) return;
   TEntry& e = *it->second.Entry;
-  e.LastHeard = now;
   e.Table.Receive(conn, frame, now);
+  // Only a seat's messages keep a table: a socket that holds none (a refused
+  // Rejoin, say) could otherwise keep a table nobody uses for ever.
+  if (Routes.contains(conn) && e.Table.SeatOf(conn) != 0) e.LastHeard = now;
   Deliver(e);
   Touched(e, now);
 }
@@ -58,7 +81,8 @@ void TTables::Closed(TConn conn, int64_t now) {
   if (it == Routes.end()) return;
   TEntry& e = *it->second.Entry;
   Routes.erase(it);
-  e.Conns -= 1;
+  e.Sockets.erase(conn);
+  if (e.Table.SeatOf(conn) != 0) e.LastPerson = now;
   e.Table.Closed(conn, now);
   Deliver(e);
   Touched(e, now);
@@ -75,17 +99,25 @@ void TTables::Deliver(TEntry& e) {
     if (it == Routes.end()) continue;
     TSink* sink = it->second.Sink;
     Routes.erase(it);
-    e.Conns -= 1;
+    e.Sockets.erase(close.Conn);
     sink->Close(close.Why);
   }
 }
 
 void TTables::Touched(TEntry& e, int64_t now) {
-  if (!e.Table.Empty() || e.Conns > 0)
-    e.EmptySince = -1;
-  else if (e.EmptySince < 0)
-    e.EmptySince = now;
+  Refresh(e, now);
   Hint = Earliest(Hint, WakeOf(e, now));
+}
+
+void TTables::Refresh(TEntry& e, int64_t now) {
+  if (HasPerson(e.Table)) e.LastPerson = now;
+  if (!e.Table.Empty()) {
+    e.EmptySince = -1;
+  } else if (e.EmptySince < 0) {
+    // Seats left away until the computer took them count from when their
+    // people were last there, not from the end of that wait.
+    e.EmptySince = e.LastPerson >= 0 ? e.LastPerson : now;
+  }
 }
 
 int64_t TTables::WakeOf(const TEntry& e, int64_t now) const {
@@ -109,11 +141,7 @@ int64_t TTables::Tick(int64_t now) {
     }
     // Time passes while a round runs, however quiet its people are.
     if (running) e.LastHeard = now;
-    if (!e.Table.Empty() || e.Conns > 0) {
-      e.EmptySince = -1;
-    } else if (e.EmptySince < 0) {
-      e.EmptySince = now;
-    }
+    Refresh(e, now);
     if (e.EmptySince >= 0 && now - e.EmptySince >= Limits.EmptyTableMs) {
       Drop(it++, "table empty");
       continue;
@@ -130,13 +158,9 @@ int64_t TTables::Tick(int64_t now) {
 
 void TTables::Drop(TMap::iterator it, const char* why) {
   TEntry& e = *it->second;
-  for (auto r = Routes.begin(); r != Routes.end();) {
-    if (r->second.Entry != &e) {
-      ++r;
-      continue;
-    }
-    TSink* sink = r->second.Sink;
-    r = Routes.erase(r);
+  for (const TConn conn : e.Sockets) {
+    TSink* sink = Routes.at(conn).Sink;
+    Routes.erase(conn);
     sink->Close(why);
   }
   if (const auto made = MadeBy.find(e.Creator); made != MadeBy.end() && --made->second == 0)
@@ -145,6 +169,11 @@ void TTables::Drop(TMap::iterator it, const char* why) {
 }
 
 int64_t TTables::TakeWakeHint() { return std::exchange(Hint, -1); }
+
+bool TTables::Seated(TConn conn) const {
+  const auto it = Routes.find(conn);
+  return it != Routes.end() && it->second.Entry->Table.SeatOf(conn) != 0;
+}
 
 const TTable* TTables::Find(std::string_view code) const {
   const auto it = Tables.find(code);

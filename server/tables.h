@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,7 +41,9 @@ class TTables {
 
   // A new table, made for `address`; its code in `code`.
   TCreated Create(const std::string& address, int64_t now, std::string& code);
-  // A socket at table `code`; 0 if there is no such table.
+  // A socket at table `code`; 0 if there is no such table. At a table with
+  // MaxSocketsPerTable sockets, its oldest socket that holds no seat is
+  // closed to make room.
   TConn Open(std::string_view code, TSink& sink, int64_t now);
   void Receive(TConn conn, std::span<const uint8_t> frame, int64_t now);
   // The socket is gone; nothing is sent to its sink any more.
@@ -53,6 +56,8 @@ class TTables {
   int64_t TakeWakeHint();
 
   const TTable* Find(std::string_view code) const;
+  // Whether the socket holds a seat at its table.
+  bool Seated(TConn conn) const;
   size_t Count() const { return Tables.size(); }
   size_t Sockets() const { return Routes.size(); }
 
@@ -61,9 +66,10 @@ class TTables {
     TTableRandom Random;
     TTable Table;
     std::string Creator;
-    int64_t LastHeard = 0;    // the last frame in, or the creation
-    int64_t EmptySince = -1;  // nobody seated, away or connected since
-    size_t Conns = 0;
+    int64_t LastHeard = 0;    // the last message a seat sent, or the creation
+    int64_t EmptySince = -1;  // nobody seated or away since
+    int64_t LastPerson = -1;  // when a person last held a seat here
+    std::set<TConn> Sockets;  // oldest first
     TEntry(TTokenSource& tokens, std::string creator, int64_t now)
         : Table(Random, tokens), Creator(std::move(creator)), LastHeard(now), EmptySince(now) {}
   };
@@ -75,6 +81,7 @@ class TTables {
   // Sends what the table says and forgets the sockets it closes.
   void Deliver(TEntry& e);
   void Touched(TEntry& e, int64_t now);
+  void Refresh(TEntry& e, int64_t now);
   int64_t WakeOf(const TEntry& e, int64_t now) const;
   using TMap = std::map<std::string, std::unique_ptr<TEntry>, std::less<>>;
   void Drop(TMap::iterator it, const char* why);

@@ -96,7 +96,7 @@ TGameRun PlayWholeGame(uint32_t seed, int people, bool comings) {
   };
   for (int i = 0; i < people; ++i) {
     clients.push_back(&h.Connect());
-    h.Send(*clients.back(), TJoin{"P" + std::to_string(i + 1)});
+    h.Send(*clients.back(), TJoin{std::string("P").append(std::to_string(i + 1))});
   }
   TClient* host = clients[0];
   h.Send(*host, TLevel{static_cast<uint8_t>(6 + seed % 5)});

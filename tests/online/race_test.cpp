@@ -30,7 +30,8 @@ TEST(Race, ThreeDropsOnOnePileOneLandsTheOthersGoHome) {
   THarness h(11);
   TClient* racers[3];
   for (int i = 0; i < 3; ++i) racers[i] = &h.Connect();
-  for (int i = 0; i < 3; ++i) h.Send(*racers[i], TJoin{"R" + std::to_string(i + 1)});
+  for (int i = 0; i < 3; ++i)
+    h.Send(*racers[i], TJoin{std::string("R").append(std::to_string(i + 1))});
   TClient& host = *racers[0];
   std::mt19937 pick(5);
   TCardLedger ledger;

@@ -2,6 +2,7 @@
 // connection can and cannot do to it.
 #include <gtest/gtest.h>
 
+#include "online/seat_view.h"
 #include "tests/online/harness.h"
 
 namespace {
@@ -77,11 +78,47 @@ TEST(Table, OnlyTheHostRunsTheGameAndOnlyWhenTheMenuWould) {
   EXPECT_EQ(guest.Refusals.size(), refusalsBefore + 1u);
 }
 
+// The table's clock after the process was held (stopped, or starved): one
+// tick's moves, not the backlog at once, which would show its people a burst
+// of computer cards they, held too, had no time to answer.
+TEST(Table, AClockHeldUpPlaysOneTickNotTheBacklog) {
+  using server::TTable;
+  // Tables alike, a person and three computer seats at level 10.
+  THarness steady(21), held(21), backlog(21);
+  for (THarness* h : {&steady, &held, &backlog}) {
+    TClient& person = Joined(*h, "P");
+    h->Send(person, TLevel{10});
+    h->Send(person, TNewGame{});
+    for (int i = 0; i < 4; ++i) h->Advance(TTable::TickMs);
+  }
+  const auto views = [](const THarness& h) {
+    std::vector<TView> all;
+    for (uint8_t seat = 1; seat <= online::Seats; ++seat)
+      all.push_back(SeatView(h.Table.Game(), seat, h.Table.Phase(), h.Table.Deal(), 0));
+    return all;
+  };
+  // Nine seconds pass at once; the same as a single tick.
+  steady.Advance(TTable::TickMs);
+  held.Advance(9000);
+  EXPECT_EQ(views(held), views(steady));
+  // What the backlog would have moved: thirty-six ticks change the table.
+  for (int i = 0; i < 36; ++i) backlog.Advance(TTable::TickMs);
+  EXPECT_NE(views(backlog), views(held));
+  // And the clock goes on from there, a tick at a time.
+  for (int i = 0; i < 20; ++i) {
+    steady.Advance(TTable::TickMs);
+    held.Advance(TTable::TickMs);
+  }
+  EXPECT_EQ(views(held), views(steady));
+}
+
 TEST(Table, ThePersonsSeatNeverMovesOnTheClockAndTheComputersDo) {
   for (const uint8_t humanSeat : {uint8_t{1}, uint8_t{3}}) {
     THarness h(3);
     std::vector<TClient*> seated;
-    for (uint8_t s = 1; s <= humanSeat; ++s) seated.push_back(&Joined(h, "P" + std::to_string(s)));
+    // Appended: "P" + std::to_string(s) trips GCC 12's -Wrestrict at -O2, wrongly.
+    for (uint8_t s = 1; s <= humanSeat; ++s)
+      seated.push_back(&Joined(h, std::string("P").append(std::to_string(s))));
     // Everyone but the last leaves: the computer plays their seats now.
     for (size_t i = 0; i + 1 < seated.size(); ++i) h.Send(*seated[i], TLeave{});
     TClient& person = *seated.back();

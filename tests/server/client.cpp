@@ -5,6 +5,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
@@ -39,6 +40,8 @@ bool TTableClient::Connect(uint16_t port, const std::string& code, const std::st
     if (error) return false;
   }
   Impl->Ws.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), error);
+  if (!error && !Preamble.empty())
+    asio::write(Impl->Ws.next_layer(), asio::buffer(Preamble), error);
   if (error) return false;
   Impl->Ws.handshake("127.0.0.1", "/table?code=" + code, error);
   if (error) return false;

@@ -20,6 +20,8 @@ class TTableClient {
   // Opens a socket at table `code` on 127.0.0.1:port, from `from` (an address
   // of 127/8) if given; false if refused.
   bool Connect(uint16_t port, const std::string& code, const std::string& from = "");
+  // Bytes every later Connect sends before its request (a PROXY header).
+  void SetPreamble(std::string bytes) { Preamble = std::move(bytes); }
   // The message, numbered one after the last.
   void Send(const online::TMessage& message);
   // The message under any number; the count goes on from `seq`.
@@ -41,6 +43,7 @@ class TTableClient {
  private:
   struct TImpl;
   std::unique_ptr<TImpl> Impl;
+  std::string Preamble;
   uint32_t OutSeq = 0;
   uint32_t InSeq = 0;
   bool Gone = false;

@@ -113,7 +113,7 @@ class TFaultTable {
       Seats.push_back(std::make_unique<TSeated>());
       TSeated& s = *Seats.back();
       if (!s.Client.Connect(PortOf(i), Code)) return false;
-      s.Client.Send(online::TJoin{"P" + std::to_string(i + 1)});
+      s.Client.Send(online::TJoin{std::string("P").append(std::to_string(i + 1))});
       if (!Await(i, [&] { return s.Seat != 0 && s.View.Ack == s.Client.LastSeq(); })) return false;
     }
     Seats[0]->Client.Send(online::TNewGame{});

@@ -31,7 +31,13 @@ void Check(bool ok, const std::string& what) {
 std::string From(int t) {
   return "127.3." + std::to_string(t / 200) + "." + std::to_string(t % 200 + 1);
 }
-std::string Name(int t, int seat) { return "t" + std::to_string(t) + "s" + std::to_string(seat); }
+std::string Name(int t, int seat) {
+  std::string name = "t";
+  name += std::to_string(t);
+  name += 's';
+  name += std::to_string(seat);
+  return name;
+}
 
 struct TTable {
   std::string Code;

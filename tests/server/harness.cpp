@@ -38,11 +38,15 @@ TRunning::~TRunning() {
 }
 
 void TRunning::OnLoop(const std::function<void(server::TTables&)>& f) {
+  OnServer([&](server::TServer& server) { f(server.Tables()); });
+}
+
+void TRunning::OnServer(const std::function<void(server::TServer&)>& f) {
   // Shared, so that a loop that answers too late still finds them.
   auto done = std::make_shared<std::promise<void>>();
   auto future = done->get_future();
   boost::asio::post(Impl->Io, [impl = Impl.get(), done, f] {
-    f(impl->Server->Tables());
+    f(*impl->Server);
     done->set_value();
   });
   if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)

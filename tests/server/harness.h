@@ -10,6 +10,10 @@
 #include "server/limits.h"
 #include "server/tables.h"
 
+namespace server {
+class TServer;
+}
+
 namespace servertest {
 
 class TRunning {
@@ -20,6 +24,7 @@ class TRunning {
   uint16_t Port() const { return ThePort; }
   // Runs `f` on the server's loop, between two events, and waits for it.
   void OnLoop(const std::function<void(server::TTables&)>& f);
+  void OnServer(const std::function<void(server::TServer&)>& f);
 
  private:
   struct TImpl;

@@ -155,9 +155,9 @@ const TCase Cases[] = {
      [](TScene& s) {
        for (int i = 0; i < 40; ++i) s.Bob.Client.Send(online::TTurn{s.Bob.View.Deal});
      }},
-    {"PingFlood", "too many pings",
+    {"PingFlood", "too many frames",
      [](TScene& s) {
-       for (int i = 0; i < 40; ++i) s.Bob.Client.Ping();
+       for (int i = 0; i < 80; ++i) s.Bob.Client.Ping();
      }},
     {"PileNotStarted", "pile not started",
      [](TScene& s) {

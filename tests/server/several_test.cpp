@@ -22,7 +22,8 @@ TEST(CodePrefix, EveryCodeOfTheProcessBeginsWithIt) {
     server::TTables tables({}, prefix);
     for (int i = 0; i < 20; ++i) {
       std::string code;
-      ASSERT_EQ(tables.Create("a" + std::to_string(i), 0, code), server::TCreated::Yes);
+      ASSERT_EQ(tables.Create(std::string("a").append(std::to_string(i)), 0, code),
+                server::TCreated::Yes);
       EXPECT_TRUE(code.starts_with(prefix)) << code;
       EXPECT_TRUE(server::ValidCode(code)) << code;
     }

@@ -102,6 +102,29 @@ run --host 127.0.0.1 --port "$port"
 run --host localhost --port "$port"
 [ "$status" -eq 0 ] && grep -qx "STUB-SERVE --page build/web/page --host 127.0.0.1 --port $port" <<<"$out" ||
   fail "localhost: status $status: $out $err"
+# localhost as Debian's installer writes /etc/hosts (::1 first) and the other
+# way round: 127.0.0.1 either way, shown there. The hosts file is this test's
+# own, mounted over /etc/hosts in a mount namespace the script alone sees.
+if unshare --mount --map-root-user true 2>/dev/null; then
+  for order in "::1 127.0.0.1" "127.0.0.1 ::1"; do
+    : >"$top/hosts"
+    for a in $order; do echo "$a localhost" >>"$top/hosts"; done
+    echo "127.0.0.2 quorvane-hosts-check" >>"$top/hosts"
+    out=$(PATH="$top/bin:$PATH" unshare --mount --map-root-user sh -c '
+      mount --bind "$1" /etc/hosts || exit 99
+      getent hosts quorvane-hosts-check >/dev/null || exit 98  # the resolver reads it
+      shift
+      exec timeout 60 bash "$@"' sh "$top/hosts" "$co/scripts/web_run.sh" \
+      --host localhost --port "$port" 2>"$top/err")
+    status=$?
+    err=$(cat "$top/err")
+    [ "$status" -eq 0 ] && grep -qx "STUB-SERVE --page build/web/page --host 127.0.0.1 --port $port" <<<"$out" &&
+      grep -q "^Quorvane for Windows in the browser: http://127.0.0.1:$port/ " <<<"$out" ||
+      fail "localhost with hosts \"$order\": status $status: $out $err"
+  done
+else
+  echo "no mount namespace for a hosts file of its own: localhost checked with this machine's only"
+fi
 
 # A checkout this user cannot write to: one line saying where the page
 # would be built, before anything is installed. Root writes anywhere, so
