@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "online/protocol.h"
+
 namespace server {
 
 // Table messages per socket per second, counted by the table itself
@@ -49,8 +51,9 @@ struct TLimits {
   // was said and no round ran for IdleTableMs, too. Sockets that hold no seat
   // do not keep a table, and neither do refused messages.
   int64_t EmptyTableMs = 60'000;
-  // How long a seat whose socket ended waits for its player's Rejoin.
-  int64_t SeatAwayMs = 60'000;
+  // How long a seat whose socket ended waits for its player's Rejoin: what
+  // the clients' reconnecting is measured against.
+  int64_t SeatAwayMs = online::AwayMs;
   int64_t IdleTableMs = 30 * 60'000;
   // A page request's headers and body.
   size_t MaxHeaderBytes = 8 * 1024;
