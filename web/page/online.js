@@ -65,10 +65,13 @@
     connect();
   };
 
-  // Under a new name on the socket already open (a token that came too late).
+  // Under a new name (a token that came too late): on the socket still open,
+  // or a new one, since the server closes a socket that holds no seat for
+  // long.
   O.join = function (name) {
     O.name = name;
     store(null);
+    if (!socket || socket.readyState !== WebSocket.OPEN) return connect();
     text(name);
     P.C.onlineJoin();
   };
@@ -109,6 +112,11 @@
       // A full table says so and closes; a socket refused at once is a
       // table that is gone. Anything else comes back as soon as it can.
       if (s && s.full) return O.changed();
+      // A refused token is spent: nothing is tried again until a name is given.
+      if (s && s.tokenRefused) {
+        store(null);
+        return O.changed();
+      }
       if (!opened && !O.everSeated) {
         O.gone = true;
         return O.changed();
