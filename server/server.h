@@ -16,7 +16,7 @@
 
 #include "server/options.h"
 #include "server/source.h"
-#include "server/tables.h"
+#include "server/table_registry.h"
 
 namespace server {
 
@@ -75,7 +75,7 @@ class TServer {
   void Shutdown();
   bool Stopping() const { return Ending; }
 
-  TTables& Tables() { return TableSet; }
+  TTableRegistry& Tables() { return TableSet; }
   const TLimits& Limits() const { return Options.Limits; }
   const std::string& Page() const { return PageRoot; }
   boost::asio::io_context& Io() { return Loop; }
@@ -114,7 +114,7 @@ class TServer {
   boost::asio::steady_timer AcceptRetry;
   std::chrono::steady_clock::time_point Started;
   int64_t Armed = -1;  // when the clock is due; -1 not armed
-  TTables TableSet;
+  TTableRegistry TableSet;
   std::map<std::string, size_t> PerAddress;
   size_t Connections = 0;
   // Connections let in over MaxConnections that hold no seat yet, oldest first.

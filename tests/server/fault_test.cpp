@@ -136,7 +136,7 @@ class TFaultTable {
   bool Pump(size_t i, int ms) {
     if (!Seats[i]->Pump(ms)) return false;
     Messages += 1;
-    Server.OnLoop([&](server::TTables& tables) {
+    Server.OnLoop([&](server::TTableRegistry& tables) {
       const server::TTable* table = tables.Find(Code);
       ASSERT_NE(table, nullptr);
       if (table->Deal() > 0) {
@@ -217,7 +217,7 @@ class TFaultTable {
   // with nothing of its own laid over it.
   void ExpectSettled() {
     TView expected[Players];
-    Server.OnLoop([&](server::TTables& tables) {
+    Server.OnLoop([&](server::TTableRegistry& tables) {
       const server::TTable* table = tables.Find(Code);
       ASSERT_NE(table, nullptr);
       for (size_t i = 0; i < Players; ++i)
@@ -328,7 +328,7 @@ TEST(Fault, APlayCutBeforeItsAnswerLandsOnceOrNotAtAll) {
     bool ready = false;
     while (!ready && TClock::now() < until) {
       if (reached) {
-        t.Server.OnLoop([&](server::TTables& tables) {
+        t.Server.OnLoop([&](server::TTableRegistry& tables) {
           const TView v =
               online::SeatView(tables.Find(t.Code)->Game(), seat, TPhase::Running, 0, 0);
           ready = v.Places[0][play->Slot - 1] != play->Card;

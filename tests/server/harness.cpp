@@ -37,7 +37,7 @@ TRunning::~TRunning() {
   Impl->Server.reset();
 }
 
-void TRunning::OnLoop(const std::function<void(server::TTables&)>& f) {
+void TRunning::OnLoop(const std::function<void(server::TTableRegistry&)>& f) {
   OnServer([&](server::TServer& server) { f(server.Tables()); });
 }
 

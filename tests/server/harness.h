@@ -8,7 +8,7 @@
 #include <string>
 
 #include "server/limits.h"
-#include "server/tables.h"
+#include "server/table_registry.h"
 
 namespace server {
 class TServer;
@@ -23,7 +23,7 @@ class TRunning {
   ~TRunning();
   uint16_t Port() const { return ThePort; }
   // Runs `f` on the server's loop, between two events, and waits for it.
-  void OnLoop(const std::function<void(server::TTables&)>& f);
+  void OnLoop(const std::function<void(server::TTableRegistry&)>& f);
   void OnServer(const std::function<void(server::TServer&)>& f);
 
  private:

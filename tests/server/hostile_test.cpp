@@ -66,11 +66,11 @@ class TScene {
   }
 
   // Whether `check` holds on the server's loop within 5 s.
-  bool OnLoopSoon(const std::function<bool(server::TTables&)>& check) {
+  bool OnLoopSoon(const std::function<bool(server::TTableRegistry&)>& check) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
       bool held = false;
-      Server.OnLoop([&](server::TTables& tables) { held = check(tables); });
+      Server.OnLoop([&](server::TTableRegistry& tables) { held = check(tables); });
       if (held) return true;
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -83,11 +83,11 @@ class TScene {
   // server answers new requests.
   void ExpectOnlySenderHarmed(bool bobSent, const char* why) {
     if (bobSent) {
-      EXPECT_TRUE(OnLoopSoon([&](server::TTables& tables) {
+      EXPECT_TRUE(OnLoopSoon([&](server::TTableRegistry& tables) {
         return tables.Find(Code)->Kind(Bob.Seat) == online::TSeatKind::Away;
       }));
     } else {
-      Server.OnLoop([](server::TTables&) {});
+      Server.OnLoop([](server::TTableRegistry&) {});
     }
     Capturing = false;
     const std::string log = testing::internal::GetCapturedStderr();
@@ -97,7 +97,7 @@ class TScene {
 
     for (int move = 0; move < 3; ++move) ASSERT_TRUE(Ann.PlayOn()) << "move " << move;
     online::TView expected;
-    Server.OnLoop([&](server::TTables& tables) {
+    Server.OnLoop([&](server::TTableRegistry& tables) {
       const server::TTable* table = tables.Find(Code);
       expected = online::SeatView(table->Game(), Ann.Seat, table->Phase(), table->Deal(), 0);
     });
@@ -219,7 +219,7 @@ TEST(Hostile, GarbageOnAnOpenSocket) {
     EXPECT_TRUE(raw.ReadToEnd());
   }
   // The server says why once the socket is torn down, after this end closed.
-  EXPECT_TRUE(scene.OnLoopSoon([](server::TTables& tables) { return tables.Sockets() == 2; }));
+  EXPECT_TRUE(scene.OnLoopSoon([](server::TTableRegistry& tables) { return tables.Sockets() == 2; }));
   scene.ExpectOnlySenderHarmed(false, "illegal opcode");
 }
 
@@ -316,7 +316,7 @@ TEST(Hostile, TooManyTables) {
     int status = 0;
     EXPECT_TRUE(CreateTable(scene.Server.Port(), &status).empty());
     EXPECT_EQ(status, c.Refusal);
-    scene.Server.OnLoop([](server::TTables& tables) { EXPECT_EQ(tables.Count(), 3u); });
+    scene.Server.OnLoop([](server::TTableRegistry& tables) { EXPECT_EQ(tables.Count(), 3u); });
     // Ann's own table plays on.
     for (int move = 0; move < 3; ++move) ASSERT_TRUE(scene.Ann.PlayOn());
     const std::string log = testing::internal::GetCapturedStderr();

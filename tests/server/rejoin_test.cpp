@@ -39,7 +39,7 @@ TEST(Rejoin, ANewSocketTakesTheSeatBack) {
     }
     ASSERT_TRUE(again.PlayOn());
     online::TView expected;
-    server.OnLoop([&](server::TTables& tables) {
+    server.OnLoop([&](server::TTableRegistry& tables) {
       const server::TTable* table = tables.Find(code);
       EXPECT_EQ(table->Kind(seat), online::TSeatKind::Human);
       expected = online::SeatView(table->Game(), seat, table->Phase(), table->Deal(), 0);

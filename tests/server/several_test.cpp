@@ -8,7 +8,7 @@
 #include "server/entropy.h"
 #include "server/options.h"
 #include "server/proxy_header.h"
-#include "server/tables.h"
+#include "server/table_registry.h"
 #include "tests/server/harness.h"
 #include "tests/server/raw.h"
 
@@ -19,7 +19,7 @@ using server::TProxied;
 
 TEST(CodePrefix, EveryCodeOfTheProcessBeginsWithIt) {
   for (const char* prefix : {"a", "z9"}) {
-    server::TTables tables({}, prefix);
+    server::TTableRegistry tables({}, prefix);
     for (int i = 0; i < 20; ++i) {
       std::string code;
       ASSERT_EQ(tables.Create(std::string("a").append(std::to_string(i)), 0, code),

@@ -190,7 +190,7 @@ TEST_F(Strict, EveryKindOfFrameIsCounted) {
     bool gone = false;
     const auto until = Clock::now() + std::chrono::seconds(5);
     while (!gone && Clock::now() < until)
-      Server.OnLoop([&](server::TTables& tables) { gone = tables.Sockets() == 0; });
+      Server.OnLoop([&](server::TTableRegistry& tables) { gone = tables.Sockets() == 0; });
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(gone);
     EXPECT_NE(log.find(c.Why), std::string::npos) << log;
@@ -223,7 +223,7 @@ TEST_F(Silence, NoAnswerToAPingIsSilenceWhateverElseComes) {
     raw.Send(ClientFrame(0x89, "still here"));
     ASSERT_TRUE(ann.PlayOn());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Server.OnLoop([&](server::TTables& tables) { ended = tables.Sockets() == 1; });
+    Server.OnLoop([&](server::TTableRegistry& tables) { ended = tables.Sockets() == 1; });
   }
   const double after = std::chrono::duration<double>(Clock::now() - start).count();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(ann.PlayOn());
@@ -265,7 +265,7 @@ TEST_F(SlowReader, IsCutAtTheCapKernelBytesIncluded) {
     ASSERT_TRUE(ann.PumpUntil([&] { return ann.Seats.Level == level; }));
     told += online::Encode(ann.Seats, 1).size() + 2;
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    Server.OnLoop([&](server::TTables& tables) { cut = tables.Sockets() < 2; });
+    Server.OnLoop([&](server::TTableRegistry& tables) { cut = tables.Sockets() < 2; });
   }
   const std::string log = testing::internal::GetCapturedStderr();
   std::printf("a socket that never reads: cut after about %zu bytes were sent to it\n", told);

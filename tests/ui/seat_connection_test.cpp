@@ -111,7 +111,7 @@ struct TSeatedWindow {
   // The window's shown table is the server's table from the window's seat.
   bool AgreesWithServer() {
     online::TView expected;
-    Server.OnLoop([&](server::TTables& tables) {
+    Server.OnLoop([&](server::TTableRegistry& tables) {
       const server::TTable* table = tables.Find(Code);
       expected = online::SeatView(table->Game(), Seat->OnlineSeat().Seat(), table->Phase(),
                                   table->Deal(), 0);
@@ -122,7 +122,7 @@ struct TSeatedWindow {
   }
   TSeatKind KindOnServer(uint8_t seat) {
     TSeatKind kind{};
-    Server.OnLoop([&](server::TTables& tables) { kind = tables.Find(Code)->Kind(seat); });
+    Server.OnLoop([&](server::TTableRegistry& tables) { kind = tables.Find(Code)->Kind(seat); });
     return kind;
   }
 };

@@ -1,4 +1,4 @@
-#include "server/tables.h"
+#include "server/table_registry.h"
 
 #include <algorithm>
 #include <utility>
@@ -19,10 +19,10 @@ int64_t Earliest(int64_t a, int64_t b) {
 }
 }  // namespace
 
-TTables::TTables(const TLimits& limits, std::string codePrefix)
+TTableRegistry::TTableRegistry(const TLimits& limits, std::string codePrefix)
     : Limits(limits), CodePrefix(std::move(codePrefix)) {}
 
-TCreated TTables::Create(const std::string& address, int64_t now, std::string& code) {
+TCreated TTableRegistry::Create(const std::string& address, int64_t now, std::string& code) {
   if (Tables.size() >= Limits.MaxTables) return TCreated::ServerFull;
   size_t& made = MadeBy[address];
   if (made >= Limits.MaxTablesPerAddress) return TCreated::AddressFull;
@@ -35,7 +35,7 @@ TCreated TTables::Create(const std::string& address, int64_t now, std::string& c
   return TCreated::Yes;
 }
 
-TConn TTables::Open(std::string_view code, TSink& sink, int64_t now) {
+TConn TTableRegistry::Open(std::string_view code, TSink& sink, int64_t now) {
   const auto it = Tables.find(code);
   if (it == Tables.end()) return 0;
   TEntry& e = *it->second;
@@ -64,7 +64,7 @@ TConn TTables::Open(std::string_view code, TSink& sink, int64_t now) {
   return LastConn;
 }
 
-void TTables::Receive(TConn conn, std::span<const uint8_t> frame, int64_t now) {
+void TTableRegistry::Receive(TConn conn, std::span<const uint8_t> frame, int64_t now) {
   const auto it = Routes.find(conn);
   if (it == Routes.end()) return;
   TEntry& e = *it->second.Entry;
@@ -76,7 +76,7 @@ void TTables::Receive(TConn conn, std::span<const uint8_t> frame, int64_t now) {
   Touched(e, now);
 }
 
-void TTables::Closed(TConn conn, int64_t now) {
+void TTableRegistry::Closed(TConn conn, int64_t now) {
   const auto it = Routes.find(conn);
   if (it == Routes.end()) return;
   TEntry& e = *it->second.Entry;
@@ -88,7 +88,7 @@ void TTables::Closed(TConn conn, int64_t now) {
   Touched(e, now);
 }
 
-void TTables::Deliver(TEntry& e) {
+void TTableRegistry::Deliver(TEntry& e) {
   TOutbox out = e.Table.TakeOutbox();
   for (TSend& send : out.Sends) {
     const auto it = Routes.find(send.Conn);
@@ -104,12 +104,12 @@ void TTables::Deliver(TEntry& e) {
   }
 }
 
-void TTables::Touched(TEntry& e, int64_t now) {
+void TTableRegistry::Touched(TEntry& e, int64_t now) {
   Refresh(e, now);
   Hint = Earliest(Hint, WakeOf(e, now));
 }
 
-void TTables::Refresh(TEntry& e, int64_t now) {
+void TTableRegistry::Refresh(TEntry& e, int64_t now) {
   if (HasPerson(e.Table)) e.LastPerson = now;
   if (!e.Table.Empty()) {
     e.EmptySince = -1;
@@ -120,7 +120,7 @@ void TTables::Refresh(TEntry& e, int64_t now) {
   }
 }
 
-int64_t TTables::WakeOf(const TEntry& e, int64_t now) const {
+int64_t TTableRegistry::WakeOf(const TEntry& e, int64_t now) const {
   // A round in play runs on the table's clock; otherwise only deadlines wake it.
   if (e.Table.Phase() == online::TPhase::Running) return now + TTable::TickMs;
   int64_t wake = Earliest(e.Table.AwayDeadline(), e.LastHeard + Limits.IdleTableMs);
@@ -128,7 +128,7 @@ int64_t TTables::WakeOf(const TEntry& e, int64_t now) const {
   return wake;
 }
 
-int64_t TTables::Tick(int64_t now) {
+int64_t TTableRegistry::Tick(int64_t now) {
   Hint = -1;
   int64_t next = -1;
   for (auto it = Tables.begin(); it != Tables.end();) {
@@ -156,7 +156,7 @@ int64_t TTables::Tick(int64_t now) {
   return next;
 }
 
-void TTables::Drop(TMap::iterator it, const char* why) {
+void TTableRegistry::Drop(TMap::iterator it, const char* why) {
   TEntry& e = *it->second;
   for (const TConn conn : e.Sockets) {
     TSink* sink = Routes.at(conn).Sink;
@@ -168,14 +168,14 @@ void TTables::Drop(TMap::iterator it, const char* why) {
   Tables.erase(it);
 }
 
-int64_t TTables::TakeWakeHint() { return std::exchange(Hint, -1); }
+int64_t TTableRegistry::TakeWakeHint() { return std::exchange(Hint, -1); }
 
-bool TTables::Seated(TConn conn) const {
+bool TTableRegistry::Seated(TConn conn) const {
   const auto it = Routes.find(conn);
   return it != Routes.end() && it->second.Entry->Table.SeatOf(conn) != 0;
 }
 
-const TTable* TTables::Find(std::string_view code) const {
+const TTable* TTableRegistry::Find(std::string_view code) const {
   const auto it = Tables.find(code);
   return it == Tables.end() ? nullptr : &it->second->Table;
 }

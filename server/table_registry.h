@@ -25,19 +25,19 @@ class TSink {
  public:
   virtual ~TSink() = default;
   virtual void Send(std::vector<uint8_t> frame) = 0;
-  // Closes once what was sent is out. Must not call back into TTables: the
+  // Closes once what was sent is out. Must not call back into TTableRegistry: the
   // socket is already forgotten there.
   virtual void Close(const char* why) = 0;
 };
 
 enum class TCreated { Yes, ServerFull, AddressFull };
 
-class TTables {
+class TTableRegistry {
  public:
   // Every code made begins with `codePrefix` (ValidPrefix, or empty).
-  explicit TTables(const TLimits& limits, std::string codePrefix = {});
-  TTables(const TTables&) = delete;
-  TTables& operator=(const TTables&) = delete;
+  explicit TTableRegistry(const TLimits& limits, std::string codePrefix = {});
+  TTableRegistry(const TTableRegistry&) = delete;
+  TTableRegistry& operator=(const TTableRegistry&) = delete;
 
   // A new table, made for `address`; its code in `code`.
   TCreated Create(const std::string& address, int64_t now, std::string& code);

@@ -1,6 +1,6 @@
 // The server's tables without sockets: codes, the limits on tables, when the
 // clock must run and when it may sleep, and which unused tables go.
-#include "server/tables.h"
+#include "server/table_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace servertest {
 namespace {
 
 using server::TCreated;
-using server::TTables;
+using server::TTableRegistry;
 
 struct TFakeSink : server::TSink {
   void Send(std::vector<uint8_t> frame) override { Frames.push_back(std::move(frame)); }
@@ -86,7 +86,7 @@ TEST(Codes, FiftyRandomBitsInLettersThatReadClearly) {
 }
 
 TEST(TablesLimits, PerAddressThenServer) {
-  TTables tables(Limits());
+  TTableRegistry tables(Limits());
   std::string code;
   EXPECT_EQ(tables.Create("a", 0, code), TCreated::Yes);
   EXPECT_EQ(tables.Create("a", 0, code), TCreated::Yes);
@@ -105,7 +105,7 @@ TEST(TablesLimits, PerAddressThenServer) {
 TEST(TablesClock, SleepsUnlessARoundRunsOrADeadlineComes) {
   server::TLimits limits = Limits();
   limits.IdleTableMs = 100'000;
-  TTables tables(limits);
+  TTableRegistry tables(limits);
   std::string code;
   ASSERT_EQ(tables.Create("a", 0, code), TCreated::Yes);
   // A fresh table only has its expiry to wait for.
@@ -140,7 +140,7 @@ TEST(TablesClock, SleepsUnlessARoundRunsOrADeadlineComes) {
 // What a hostile client holds without a seat: sockets that never sit and
 // messages the table refuses keep no table, and fill no table's sockets.
 TEST(TablesExpiry, SocketsWithoutASeatKeepNoTable) {
-  TTables tables(Limits());
+  TTableRegistry tables(Limits());
   std::string empty, used;
   ASSERT_EQ(tables.Create("a", 0, empty), TCreated::Yes);
   ASSERT_EQ(tables.Create("a", 0, used), TCreated::Yes);
@@ -173,7 +173,7 @@ TEST(TablesExpiry, SocketsWithoutASeatKeepNoTable) {
 TEST(TablesLimits, SocketsPerTableMakeRoomButTakeNoSeat) {
   server::TLimits limits = Limits();
   limits.MaxSocketsPerTable = 5;
-  TTables tables(limits);
+  TTableRegistry tables(limits);
   std::string code;
   ASSERT_EQ(tables.Create("a", 0, code), TCreated::Yes);
   TFakeSink seated[4], waiting[4];
@@ -197,7 +197,7 @@ TEST(TablesLimits, SocketsPerTableMakeRoomButTakeNoSeat) {
   // Seats are never taken to make room: with every socket seated, none opens.
   server::TLimits four = Limits();
   four.MaxSocketsPerTable = 4;
-  TTables full(four);
+  TTableRegistry full(four);
   ASSERT_EQ(full.Create("a", 0, code), TCreated::Yes);
   TFakeSink people[4], late;
   for (uint32_t i = 0; i < 4; ++i) {
@@ -210,7 +210,7 @@ TEST(TablesLimits, SocketsPerTableMakeRoomButTakeNoSeat) {
 }
 
 TEST(TablesExpiry, AnIdleTableClosesItsSockets) {
-  TTables tables(Limits());
+  TTableRegistry tables(Limits());
   std::string code;
   ASSERT_EQ(tables.Create("a", 0, code), TCreated::Yes);
   TFakeSink ann, bob;
@@ -228,7 +228,7 @@ TEST(TablesExpiry, AnIdleTableClosesItsSockets) {
 }
 
 TEST(TablesExpiry, ARunningRoundIsNotIdle) {
-  TTables tables(Limits());
+  TTableRegistry tables(Limits());
   std::string code;
   ASSERT_EQ(tables.Create("a", 0, code), TCreated::Yes);
   TFakeSink ann;
