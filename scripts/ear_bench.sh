@@ -34,5 +34,5 @@ for level in ${levels//,/ }; do
   # The test's own watchdog allows for every round running to its deadline.
   XVFB_TEST_LIMIT=$((rounds * (deadline + 120) + 120)) tests/xvfb/ear_player.sh "$game" \
     --level "$level" --rounds "$rounds" --listen "$listen" --deadline "$deadline" |
-    grep -E '^(round|level|share|FAIL|SKIP)'
+    grep --line-buffered -E '^(round|level|share|FAIL|SKIP)'
 done
