@@ -112,21 +112,27 @@ void TPileNews::Shown(uint16_t pile, uint16_t shown, bool own) {
 }
 
 std::string TPileNews::Tell(uint32_t tick, bool clocked, bool fresh) {
+  // In the order laid, a colour named once for a run of it.
+  const auto named = [](const std::vector<uint16_t>& cards) {
+    std::string text;
+    int colour = -1;
+    for (const uint16_t card : cards) {
+      const int c = (card - 1) / 10;
+      if (!text.empty()) text += ", ";
+      text += c == colour ? std::to_string((card - 1) % 10 + 1) : CardName(card);
+      colour = c;
+    }
+    return text;
+  };
+  std::vector<uint16_t> again;
+  if (clocked && tick - ToldAt < 2) again = Told;
   std::vector<uint16_t> news;
-  if (clocked && tick - ToldAt < 2) news = Told;
-  if (fresh) {
-    news.insert(news.end(), Kept.begin(), Kept.end());
-    Kept.clear();
-  }
-  Told = news;
-  ToldAt = tick;
+  if (fresh) news.swap(Kept);
   std::string text;
-  int colour = -1;
-  for (const uint16_t card : news) {
-    const int c = (card - 1) / 10;
-    text += text.empty() ? " Laid: " : ", ";
-    text += c == colour ? std::to_string((card - 1) % 10 + 1) : CardName(card);
-    colour = c;
-  }
-  return text.empty() ? text : text + ".";
+  if (!again.empty()) text += " Again, laid: " + named(again) + ".";
+  if (!news.empty()) text += " Laid: " + named(news) + ".";
+  Told = again;
+  Told.insert(Told.end(), news.begin(), news.end());
+  ToldAt = tick;
+  return text;
 }

@@ -44,13 +44,14 @@ class TPileNews {
   // Pile `pile` came to show `shown` (ClosedPile when a ten closed it),
   // through the player's own drop where `own`.
   void Shown(uint16_t pile, uint16_t shown, bool own);
-  // The news for an announcement made at clock tick `tick`: with `fresh`,
-  // every card laid since the last telling; before them, the cards told last
-  // when fewer than two ticks (a quarter to half a second) have passed since
-  // on a running clock, as the key may have come before a screen reader
-  // reached that announcement, which the next one then replaces. In the
-  // order laid, one colour's run named once: " Laid: yellow 1, green 4, 5."
-  // with its leading space, or nothing.
+  // The news for an announcement made at clock tick `tick`, with its leading
+  // space, or nothing. With `fresh`, every card laid since the last telling,
+  // in the order laid, a colour's run named once: " Laid: yellow 1, green 4,
+  // 5." Before them, where fewer than two ticks (a quarter to half a second)
+  // have passed since the last telling on a running clock, the cards told
+  // then, as the key may have come before a screen reader reached that
+  // announcement, which the next one then replaces: " Again, laid: red 2."
+  // A player who heard them the first time knows to let them pass.
   std::string Tell(uint32_t tick, bool clocked, bool fresh);
 
  private:

@@ -712,15 +712,14 @@ TEST_F(KeysTest, AfterThePilesKeyTheStockTellsEveryCardTheOthersLaid) {
   const std::string laid = " Laid: yellow 1, green 4, 5, yellow 2, blue 6, 7, 8, 9, 10.";
   Keys({TKey::Space});
   EXPECT_EQ(F.Said.back(), stock() + laid);
-  // Pressed before a tick: said again, after the key's own words, with what
-  // came since.
+  // Pressed before a tick: said again, marked so, after the key's own
+  // words, and before what came since.
+  const std::string again = " Again, laid: yellow 1, green 4, 5, yellow 2, blue 6, 7, 8, 9, 10.";
   Keys({TKey::Place2});
-  EXPECT_EQ(F.Said.back(), K.PlaceText(1) + "." + laid);
+  EXPECT_EQ(F.Said.back(), K.PlaceText(1) + "." + again);
   g.AddToPile(3, 33, 3);
   Keys({TKey::Space});
-  EXPECT_EQ(F.Said.back(), stock() +
-                               " Laid: yellow 1, green 4, 5, yellow 2, blue 6, 7, 8, 9, 10, "
-                               "yellow 3.");
+  EXPECT_EQ(F.Said.back(), stock() + again + " Laid: yellow 3.");
   listen();
   Keys({TKey::Space});
   EXPECT_EQ(F.Said.back(), stock());
