@@ -352,7 +352,7 @@ def main():
         winner = {0: "none (not ended)", 1: "the human"}.get(r["winner"], f"CPU {r['winner'] - 1}")
         print(f"round {n} level {args.level}: winner {winner}; {r['cards']} cards laid, "
               f"{r['keys']} keys ({r['turns']} turns of the stock), {r['bounces']} bounced, "
-              f"{r['wrong']} wrong guesses, {r['unheard']} keys unheard, {r['seconds']:.0f} s",
+              f"{r['wrong']} misses (F found no pile), {r['unheard']} keys unheard, {r['seconds']:.0f} s",
               flush=True)
         won += r["winner"] == 1
         cards += r["cards"]
