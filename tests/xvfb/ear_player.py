@@ -32,6 +32,10 @@ import time
 
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\{")
 WINNER = re.compile(r"Player (\d) has Quorvane")
+# The question after Results: heard without Results, a key that came as the
+# round ended (a computer's last card) pressed the dialog's button before
+# Orca read it, and who won is not known.
+QUESTION = re.compile(r"^Continue Game \?")
 # What each table key brings, as Orca says it.
 PLACE = re.compile(r"^(Stock|Reserve|Row [123]): ")
 FIT = re.compile(r" to pile \d+| fits nowhere|^Nothing to pick up here")
@@ -91,6 +95,8 @@ class Ear:
             w = WINNER.search(said)
             if w and self.winner is None:
                 self.winner = int(w.group(1))
+            elif QUESTION.search(said) and self.winner is None:
+                self.winner = -1
 
     def wait(self, start, pattern, seconds):
         """The first utterance from index `start` on that matches `pattern`,
@@ -349,7 +355,9 @@ def main():
     ok = True
     for n in range(1, args.rounds + 1):
         r = play_round(args, ear)
-        winner = {0: "none (not ended)", 1: "the human"}.get(r["winner"], f"CPU {r['winner'] - 1}")
+        winner = {0: "none (not ended)", 1: "the human",
+                  -1: "not known (Results closed by a key before Orca read it)"}.get(
+                      r["winner"], f"CPU {r['winner'] - 1}")
         print(f"round {n} level {args.level}: winner {winner}; {r['cards']} cards laid, "
               f"{r['keys']} keys ({r['turns']} turns of the stock), {r['bounces']} bounced, "
               f"{r['wrong']} misses (F found no pile), {r['unheard']} keys unheard, {r['seconds']:.0f} s",
