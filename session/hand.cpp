@@ -100,6 +100,7 @@ void TSession::Carry(int X, int Y) {
 
 bool TSession::Drop(int X, int Y) {
   if (!Game.Dragging) return false;
+  const TRaised own(Dropping);  // no news to the player who laid it
   Display.LiftHeld();
   Game.DragX = static_cast<uint16_t>(X - Game.GrabX);
   Game.DragY = static_cast<uint16_t>(Y - Game.GrabY);

@@ -4,8 +4,6 @@
 // mouse takes, so a carried card is picked up, drawn, dropped, sent back and
 // waited for by the computer players exactly as a dragged one is.
 #include <algorithm>
-#include <cctype>
-#include <iterator>
 #include <string>
 
 #include "display/layout.h"
@@ -21,9 +19,16 @@ std::string PlaceName(uint16_t slot) {
   return Names[slot];
 }
 
-std::string Capitalised(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
-  return text;
+// What the place a card was laid from shows now: the stock's card under it
+// ("closed" where its back shows), or the reserve's next, which a row takes
+// first.
+std::string Uncovered(const TGame& game, uint16_t source) {
+  const auto shown = [&](uint16_t slot) {
+    return PlaceName(slot) + " " + CardName(game.ShownCard(1, slot));
+  };
+  std::string text = " " + Capitalised(shown(source));
+  if (source >= Row1Slot) text += ", " + shown(ReserveSlot);
+  return text + ".";
 }
 
 }  // namespace
@@ -59,21 +64,24 @@ std::string TSession::PlaceText(int place) const {
   const bool source = Game.Dragging && Game.DragSource == slot;
   std::string text = Capitalised(PlaceName(slot)) + ": " +
                      CardName(source ? Game.ShownUnderHeldCard() : Game.ShownCard(1, slot));
-  if (slot == ReserveSlot) text += ", " + std::to_string(Game.Players[1].ReserveCount) + " cards";
+  if (slot == ReserveSlot) {
+    const int count = Game.Players[1].ReserveCount;
+    text += ", " + std::to_string(count) + (count == 1 ? " card" : " cards");
+  }
   return text;
 }
 
-void TSession::Say(const std::string& text) { FrontEnd.Announce(text); }
+void TSession::Say(const std::string& text) {
+  const std::string news = News.Tell(Ticks, Clock, false);
+  // A place's words end in no full stop: the news needs one before it.
+  FrontEnd.Announce(text + (news.empty() || text.ends_with('.') ? "" : ".") + news);
+}
 
 void TSession::SayStock() {
-  Say("Stock: " + CardName(Game.ShownCard(1, StockSlot)) + "." +
-      (PilesHeard ? LaidSince(HeardPiles, Game) : ""));
+  FrontEnd.Announce(StockSentence(Game) + News.Tell(Ticks, Clock, true));
 }
 
-void TSession::ForgetPiles() {
-  PilesHeard = false;
-  std::fill(std::begin(HeardPiles), std::end(HeardPiles), NoCard);
-}
+void TSession::ForgetPiles() { News.Forget(Game.Piles); }
 
 void TSession::MoveCursor(int row, int col) {
   CursorRow = std::clamp(row, 0, 2);
@@ -92,7 +100,11 @@ void TSession::MoveCursor(int row, int col) {
 bool TSession::TableKey(TKey key, bool repeat) {
   // Keys wait while the mouse carries a card: it is the mouse's drag.
   if (!Game.Running || (Game.Dragging && !KeyDrag)) return false;
-  if (key == TKey::Escape && !KeyCarrying()) return false;
+  // Said without showing the cursor: the table looks as it did.
+  if (key == TKey::Escape && !KeyCarrying()) {
+    if (!repeat) Say("Nothing in hand.");
+    return true;
+  }
   const bool shown = CursorShown();
   Keyboard = true;
   const TPos place = CursorPlace();
@@ -149,8 +161,8 @@ bool TSession::TableKey(TKey key, bool repeat) {
       // card lies where it was dropped, even where another pile shows the same.
       const uint16_t pile =
           IsOne(card) ? Game.PileCount : static_cast<uint16_t>((CursorRow - 1) * 8 + CursorCol + 1);
-      Say(Capitalised(CardName(card)) + " laid on pile " + std::to_string(pile) + ".");
-      HeardPiles[pile] = Game.Piles[pile];
+      // At an online table the server refills the place, and a key tells it.
+      Say("On pile " + std::to_string(pile) + "." + (AtTable() ? "" : Uncovered(Game, source)));
       break;
     }
     case TKey::Escape: {
@@ -186,15 +198,14 @@ bool TSession::TableKey(TKey key, bool repeat) {
       CursorRow = pile <= 8 ? 1 : 2;
       CursorCol = (pile - 1) % 8;
       SyncCursor();
-      std::string there = CursorText();
-      there[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(there[0])));
-      Say(Capitalised(CardName(card)) + " to " + there + ".");
+      // The pile's top goes without saying: the card follows it.
+      Say(Capitalised(CardName(card)) + " to pile " + std::to_string(pile) + ".");
       break;
     }
     case TKey::Piles:
-      Say(PilesSentence(Game));
-      PilesHeard = true;
-      std::copy(std::begin(Game.Piles), std::end(Game.Piles), HeardPiles);
+      // Every top heard: nothing told before needs telling again.
+      FrontEnd.Announce(PilesSentence(Game));
+      News.Heard(Game.Piles);
       break;
     case TKey::Cards:
       Say(CardsSentence(Game));

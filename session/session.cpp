@@ -81,6 +81,7 @@ void TSession::SetColourMarks(bool on) {
 void TSession::CPUMoveTimerTimer() {
   // A tick already on its way when a seat sat down moves nobody there.
   if (!Decider->ClockRuns()) return;
+  ++Ticks;
   Decider->Tick();
   SyncClock();
 }
@@ -116,7 +117,10 @@ void TSession::DrawSlot(uint16_t player, uint16_t slot, uint16_t card) {
   Display.DrawSlot(player, slot, card);
 }
 
-void TSession::DrawPile(uint16_t pile, uint16_t card) { Display.DrawPile(pile, card); }
+void TSession::DrawPile(uint16_t pile, uint16_t card) {
+  News.Shown(pile, card, Dropping);
+  Display.DrawPile(pile, card);
+}
 
 namespace {
 

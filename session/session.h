@@ -12,6 +12,7 @@
 #include "session/decider.h"
 #include "session/front_end.h"
 #include "session/menu.h"
+#include "session/speech.h"
 
 // The human's side of the game, whatever shows it: the hand (picking up,
 // carrying and dropping a card, turning the stock), the menu commands and
@@ -215,11 +216,13 @@ class TSession : private TGameView, private TTableScreen {
   // Rounds ended so far: a key whose move ended one says nothing after it,
   // as the dialogs have spoken since.
   uint32_t RoundsEnded = 0;
-  // The piles' tops as the player last heard them, once the Piles key was
-  // used this round: from then on a turn of the stock also tells what was
-  // laid since. A new round or game starts unheard.
-  bool PilesHeard = false;
-  uint16_t HeardPiles[17] = {};
+  // What the others laid since the player heard the piles, once the Piles
+  // key was used this round: a turn of the stock tells it. A new round or
+  // game starts unheard. Every pile drawn is news but the player's own drop;
+  // the clock's ticks tell how long an announcement stood.
+  TPileNews News;
+  bool Dropping = false;
+  uint32_t Ticks = 0;
   void ForgetPiles();
 
   // A bare table and no round, as a seat sits down or stands up.

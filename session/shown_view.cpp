@@ -99,7 +99,7 @@ void TSession::ShowView(const TView& view, bool newDeal) {
         Display.DrawSlot(p, s, card);
     }
   for (uint16_t pile = 1; pile <= online::PileCount; ++pile)
-    if (Game.Piles[pile] != was.Piles[pile]) Display.DrawPile(pile, Game.Piles[pile]);
+    if (Game.Piles[pile] != was.Piles[pile]) DrawPile(pile, Game.Piles[pile]);
   if (StockUntold && Game.ShownCard(1, StockSlot) != ClosedPile) {
     StockUntold = false;
     SayStock();

@@ -515,17 +515,18 @@ TEST_F(OnlineSeat, TheKeysSpeakOfTheSeatsOwnTable) {
   ASSERT_FALSE(ann.Outgoing.empty());
   Pump();
   const uint16_t stock = Table.Game().OfferedCard(1, StockSlot);
-  EXPECT_EQ(ann.Front.Said, std::vector<std::string>{"Stock: " + CardName(stock) + "."});
+  EXPECT_EQ(ann.Front.Said, std::vector<std::string>{StockSentence(ann.Session.Game)});
+  EXPECT_EQ(ann.Front.Said[0].substr(0, CardName(stock).size()), Capitalised(CardName(stock)));
 
   // Row 2's one, then row 1's two: each row is refilled from the reserve.
   ann.Session.TableKey(TKey::Place4);
-  EXPECT_EQ(say(TKey::Fit).at(0), "Blue 1 to pile 1: empty.");
-  EXPECT_EQ(say(TKey::Enter).at(0), "Blue 1 laid on pile 1.");
+  EXPECT_EQ(say(TKey::Fit).at(0), "Blue 1 to pile 1.");
+  EXPECT_EQ(say(TKey::Enter).at(0), "On pile 1.");
   Pump();
   EXPECT_EQ(reserveOf(), "9");
   ann.Session.TableKey(TKey::Place3);
   ann.Session.TableKey(TKey::Fit);
-  EXPECT_EQ(say(TKey::Enter).at(0), "Blue 2 laid on pile 1.");
+  EXPECT_EQ(say(TKey::Enter).at(0), "On pile 1.");
   Pump();
   EXPECT_EQ(reserveOf(), "8");
   EXPECT_EQ(Table.Game().Players[1].ReserveCount, 8);
@@ -540,6 +541,30 @@ TEST_F(OnlineSeat, TheKeysSpeakOfTheSeatsOwnTable) {
   ASSERT_FALSE(again.Front.Said.empty());
   EXPECT_NE(again.Front.Said[0].find(" of 8,"), std::string::npos) << again.Front.Said[0];
   EXPECT_EQ(again.Session.Game.Players[1].ReserveCount, 8);
+}
+
+// A seat's turn of the stock tells the cards the other seats laid since it
+// heard the piles, from the table's picture as the server's views change it,
+// and not its own card.
+TEST_F(OnlineSeat, TheStockTellsWhatTheOtherSeatsLaid) {
+  TPerson& ann = Sit("Ann");
+  TPerson& bob = Sit("Bob");
+  ScriptRace(Rng);  // Ann's rows: blue 2, blue 1; Bob's row 1: blue 2
+  ann.Session.Command(TMenuId::NewGame);
+  Pump();
+  bob.Session.TableKey(TKey::Piles);
+  EXPECT_EQ(bob.Front.Said.back(), "Piles: none.");
+  ASSERT_EQ(ann.Session.LayWhereItFits(Row2Slot), 1);
+  Pump();
+  for (TKey key : {TKey::Place3, TKey::Fit, TKey::Enter}) bob.Session.TableKey(key);
+  Pump();
+  ASSERT_EQ(Table.Game().Piles[1], 2);
+  bob.Session.TableKey(TKey::Space);
+  Pump();
+  EXPECT_EQ(bob.Front.Said.back(), StockSentence(bob.Session.Game) + " Laid: blue 1.");
+  bob.Session.TableKey(TKey::Space);
+  Pump();
+  EXPECT_EQ(bob.Front.Said.back(), StockSentence(bob.Session.Game));
 }
 
 // A card picked up while the server answers the last drop stays in hand;

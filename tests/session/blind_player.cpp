@@ -47,7 +47,8 @@ int Card(const std::string& colour, const std::string& value) {
   return 0;
 }
 
-int CardIn(const std::string& text) {
+int CardIn(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   static const std::regex Named("(blue|red|green|yellow) (\\d+)");
   std::smatch m;
   return std::regex_search(text, m, Named) ? Card(m[1], m[2]) : 0;
@@ -61,9 +62,6 @@ const char* KeyName(TKey key) {
 }
 
 constexpr int StockPlace = 0, ReservePlace = 1;  // then the rows, 2 to 4
-// How long it trusts what it heard of the piles: turns of the stock tell
-// what the computers lay, but not which of two equal tops was covered.
-constexpr int64_t PilesFreshMs = 15000;
 constexpr int64_t RoundLimitMs = 30 * 60 * 1000;
 
 class TBlindPlayer {
@@ -136,32 +134,65 @@ class TBlindPlayer {
     const std::string heard = Press(TKey::Piles);
     if (heard.rfind("Piles:", 0) != 0) return;
     Tops.clear();
-    static const std::regex Word("(blue|red|green|yellow|\\d+ closed|\\d+)");
-    int colour = -1;
+    static const std::regex Word(
+        "(blue|red|green|yellow|\\d+ closed|twice|three times|four times|\\d+)");
+    int colour = -1, last = 0;
     for (std::sregex_iterator i(heard.begin(), heard.end(), Word), end; i != end; ++i) {
       const std::string w = (*i)[1];
       if (w.find("closed") != std::string::npos) continue;
+      // A value some piles show alike: as many times as said.
+      const int more = w == "twice" ? 1 : w == "three times" ? 2 : w == "four times" ? 3 : 0;
+      for (int n = 0; n < more && last != 0; ++n) Tops.insert(last);
+      if (more > 0) continue;
       if (std::isdigit(static_cast<unsigned char>(w[0]))) {
-        if (colour >= 0) Tops.insert(colour * 10 + std::stoi(w));
+        last = colour >= 0 ? colour * 10 + std::stoi(w) : 0;
+        if (last != 0) Tops.insert(last);
       } else {
         colour = Card(w, "0") / 10;
       }
     }
-    PilesHeardAt = Now;
+    PilesKnown = true;
   }
 
   // What the computers laid since it last heard the piles, after a turn of
-  // the stock: each card covers the one before it, a ten closes its pile.
+  // the stock, in the order laid ("green 4, 5, yellow 2": a colour's run
+  // names it once): each card covers the one before it, a ten closes its pile.
   void HearLaid(const std::string& heard) {
     const size_t at = heard.find(" Laid: ");
     if (at == std::string::npos) return;
-    static const std::regex Named("(blue|red|green|yellow) (\\d+)");
+    static const std::regex Word("(blue|red|green|yellow|\\d+)");
     const std::string laid = heard.substr(at);
-    for (std::sregex_iterator i(laid.begin(), laid.end(), Named), end; i != end; ++i) {
-      const int card = Card((*i)[1], (*i)[2]);
-      Tops.erase(card - 1);
-      if (card % 10 != 0) Tops.insert(card);
+    std::string colour;
+    for (std::sregex_iterator i(laid.begin(), laid.end(), Word), end; i != end; ++i) {
+      const std::string w = (*i)[1];
+      if (!std::isdigit(static_cast<unsigned char>(w[0]))) {
+        colour = w;
+        continue;
+      }
+      const int card = Card(colour, w);
+      if (card == 0) continue;
+      Cover(card);
     }
+  }
+
+  // What came up where its card left, as Enter tells it: "Stock green 2.",
+  // "Reserve red 4.", "Row 1 yellow 2, reserve red 4."
+  void HearUncovered(const std::string& heard) {
+    static const std::regex Place("(Stock|Reserve|reserve|Row (\\d)) (\\w+(?: \\d+)?)");
+    for (std::sregex_iterator i(heard.begin(), heard.end(), Place), end; i != end; ++i) {
+      const std::string place = (*i)[1];
+      const int at = place[0] == 'S'                      ? StockPlace
+                     : place[0] == 'R' && place[1] == 'o' ? 1 + std::stoi((*i)[2])
+                                                          : ReservePlace;
+      Mine[at] = CardIn((*i)[3]);
+    }
+  }
+
+  // A card laid covers one pile's top below it (or starts a pile); a ten
+  // closes its pile.
+  void Cover(int card) {
+    if (const auto below = Tops.find(card - 1); below != Tops.end()) Tops.erase(below);
+    if (card % 10 != 0) Tops.insert(card);
   }
 
   bool Fits(int card) const { return card != 0 && (card % 10 == 1 || Tops.count(card - 1) != 0); }
@@ -186,7 +217,7 @@ class TBlindPlayer {
     static const std::regex To("^(\\w+) (\\d+) to pile \\d+");
     std::smatch m;
     if (!std::regex_search(fit, m, To)) {
-      PilesHeardAt = -PilesFreshMs;  // the piles changed since
+      PilesKnown = false;  // the piles changed since it last heard them
       return;
     }
     Cursor = -1;  // on the pile
@@ -194,20 +225,18 @@ class TBlindPlayer {
     colour[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(colour[0])));
     const int card = Card(colour, m[2]);
     const std::string laid = Press(TKey::Enter);
-    if (laid.find(" laid on pile ") == std::string::npos) {
+    if (laid.rfind("On pile ", 0) != 0) {
       if (!Over()) ++Result.Bounces;
       CardsKnown = false;
       return;
     }
     ++Result.Cards;
     // Its own card is now a top, and the one it covered is gone.
-    Tops.erase(card - 1);
-    if (card % 10 != 0) Tops.insert(card);
+    Cover(card);
     if (Over()) return;
-    // A row takes the reserve's top; the reserve or the stock shows a card
-    // not yet heard, and the cursor goes back to hear it.
-    if (place > ReservePlace) Mine[place] = Mine[ReservePlace];
-    Visit(place == StockPlace ? StockPlace : ReservePlace);
+    // Enter tells what came up: a row takes the reserve's top, the reserve
+    // or the stock shows its next card.
+    HearUncovered(laid);
   }
 
   void Turn() {
@@ -215,13 +244,14 @@ class TBlindPlayer {
       HearCards();
       CardsKnown = true;
     }
-    if (Now - PilesHeardAt > PilesFreshMs) HearPiles();
+    // Once heard, the turns of the stock tell every card the computers lay.
+    if (!PilesKnown) HearPiles();
     if (Over()) return;
     const int place = Choice();
     if (place >= 0) return Lay(place);
     // Nothing fits: turn the stock, hearing its new card and what was laid.
     const std::string stock = Press(TKey::Space);
-    if (stock.rfind("Stock: ", 0) == 0) Mine[StockPlace] = CardIn(stock);
+    Mine[StockPlace] = CardIn(stock.substr(0, stock.find(" Laid: ")));
     HearLaid(stock);
     // A used-up stock leaves only waiting for the computers.
     if (Mine[StockPlace] == 0) Spend(1000);
@@ -236,9 +266,9 @@ class TBlindPlayer {
   TBlindRound Result;
   int Mine[5] = {};
   bool CardsKnown = false;
-  int Cursor = -1;  // the place it last sent the cursor to; -1 a pile
-  std::set<int> Tops;
-  int64_t PilesHeardAt = -PilesFreshMs;
+  int Cursor = -1;          // the place it last sent the cursor to; -1 a pile
+  std::multiset<int> Tops;  // a value once for each pile that shows it
+  bool PilesKnown = false;
 };
 
 }  // namespace

@@ -443,7 +443,10 @@ TEST_F(KeysTest, EachKeyPlaysAsTheMouseDoesAtThePlacesCentre) {
   Up({-1, -1});
   ExpectSame("row card sent home");
   EXPECT_TRUE(K.TableSurface == before);
-  EXPECT_FALSE(K.TableKey(TKey::Escape));  // nothing in hand: not the table's key
+  // Nothing in hand: only said so.
+  EXPECT_TRUE(K.TableKey(TKey::Escape));
+  EXPECT_EQ(F.Said.back(), "Nothing in hand.");
+  EXPECT_TRUE(K.TableSurface == before);
 
   // Row 2's red 1 dropped on an empty pile starts the next free one.
   Keys({TKey::Place4, TKey::Enter, TKey::Down, TKey::Right, TKey::Right, TKey::Enter});
@@ -507,11 +510,10 @@ TEST_F(KeysTest, WhatAScreenReaderHears) {
                        "Row 1: blue 5", "Picked up blue 5 from row 1.", "Pile 3: empty",
                        "Pile 2: green 2", "Blue 5 back to row 1.", "Stock: green 3",
                        "Picked up green 3 from stock.", "Green 3 back to stock."}));
-  // The turned stock's new card.
-  const int card = h.Stock[h.StockPos];
-  const char* const colours[] = {"blue", "red", "green", "yellow"};
-  EXPECT_EQ(F.Said.back(), "Stock: " + std::string(colours[(card - 1) / 10]) + " " +
-                               std::to_string((card - 1) % 10 + 1) + ".");
+  // The turned stock's new card first.
+  const std::string turned = Capitalised(CardName(h.Stock[h.StockPos]));
+  EXPECT_EQ(F.Said.back().substr(0, turned.size()), turned);
+  EXPECT_EQ(F.Said.back(), StockSentence(K.Game));
   // Computer moves say nothing.
   const size_t said = F.Said.size();
   K.Command(TMenuId::Level10);
@@ -660,11 +662,11 @@ TEST(KeysFit, TakesEachPlacesCardToWhereADropLaysIt) {
     uint16_t slot;
     int pile;  // 0: fits nowhere
     const char* said;
-    const char* laid;  // by Enter after it
+    const char* laid;  // by Enter after it, before the card that came up
   } const cases[] = {
-      {TKey::Place3, Row1Slot, 1, "Blue 5 to pile 1: blue 4.", "Blue 5 laid on pile 1."},
-      {TKey::Place4, Row2Slot, 3, "Red 1 to pile 3: empty.", "Red 1 laid on pile 3."},
-      {TKey::Place1, StockSlot, 2, "Green 3 to pile 2: green 2.", "Green 3 laid on pile 2."},
+      {TKey::Place3, Row1Slot, 1, "Blue 5 to pile 1.", "On pile 1. Row 1 yellow 2, reserve "},
+      {TKey::Place4, Row2Slot, 3, "Red 1 to pile 3.", "On pile 3. Row 2 yellow 2, reserve "},
+      {TKey::Place1, StockSlot, 2, "Green 3 to pile 2.", "On pile 2. Stock "},
       {TKey::Place5, Row3Slot, 0, "Green 9 fits nowhere.", ""},
       {TKey::Place2, ReserveSlot, 0, "Yellow 2 fits nowhere.", ""},
   };
@@ -697,7 +699,12 @@ TEST(KeysFit, TakesEachPlacesCardToWhereADropLaysIt) {
     EXPECT_EQ(fk.Cursor, (TRect{PilePos[c.pile].x - 3, PilePos[c.pile].y - 3, 51, 66}));
     EXPECT_TRUE(k->TableKey(TKey::Enter));
     m->TablaeMouseUp(TButton::Left, to.X, to.Y);
-    EXPECT_EQ(fk.Said.back(), c.laid);
+    // What came up where the card left: the stock's card under it, or the
+    // reserve's next.
+    EXPECT_EQ(fk.Said.back(),
+              c.laid +
+                  CardName(k->Game.ShownCard(1, c.slot == StockSlot ? StockSlot : ReserveSlot)) +
+                  ".");
     EXPECT_TRUE(k->TableSurface == m->TableSurface);
     EXPECT_EQ(k->Game.Players[1].CardsPlayed, 1);
     for (int i = 1; i <= 16; ++i) EXPECT_EQ(k->Game.Piles[i], m->Game.Piles[i]) << "pile " << i;
@@ -722,7 +729,7 @@ TEST_F(KeysTest, FitTakesACardAlreadyInHandAndLeavesOneThatFitsNowhereInHand) {
   for (int pile : {3, 4, 5, 1}) Move(Centre(PilePos[pile]));
   Up(Centre(PilePos[1]));
   ExpectSame("carried card laid by the fit key");
-  EXPECT_EQ(F.Said.back(), "Blue 5 laid on pile 1.");
+  EXPECT_EQ(F.Said.back().substr(0, 11), "On pile 1. ");
   EXPECT_EQ(K.Game.Piles[1], 5);
   ExpectTableTrue(K);
 }
@@ -759,7 +766,7 @@ TEST_F(KeysTest, EnterNamesThePileDroppedOnWhereTwoShowTheSameCard) {
   }
   Keys({TKey::Place3, TKey::Enter, TKey::Down, TKey::Left, TKey::Left, TKey::Enter});
   EXPECT_EQ(K.Game.Piles[1], 5);
-  EXPECT_EQ(F.Said.back(), "Blue 5 laid on pile 1.");
+  EXPECT_EQ(F.Said.back().substr(0, 11), "On pile 1. ");
 }
 
 TEST_F(KeysTest, PilesAndCardsAreReadInOneSentenceEach) {
@@ -779,15 +786,16 @@ TEST_F(KeysTest, PilesAndCardsAreReadInOneSentenceEach) {
   // Neither reads anything into the table.
   EXPECT_TRUE(K.TableSurface == P.TableSurface);
 
-  // The piles grouped by colour, each value once, the closed ones counted,
-  // the unstarted left out.
+  // The piles grouped by colour, each value once with how many piles show
+  // it, the closed ones counted, the unstarted left out.
   struct {
     std::vector<uint16_t> piles;  // from pile 1
     const char* said;
   } const cases[] = {
       {{}, "Piles: none."},
       {{41}, "Piles: 1 closed."},
-      {{4, 22, 7, 4, 12, 41, 41, 2}, "Piles: blue 2, 4 and 7, red 2, green 2, 2 closed."},
+      {{4, 22, 7, 4, 12, 41, 41, 2}, "Piles: blue 2, 4 twice and 7, red 2, green 2, 2 closed."},
+      {{5, 5, 5, 15, 5}, "Piles: blue 5 four times, red 5."},
       {{0, 0, 39, 0, 31, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19}, "Piles: red 9, yellow 1 and 9."},
   };
   for (const auto& c : cases) {
@@ -798,25 +806,53 @@ TEST_F(KeysTest, PilesAndCardsAreReadInOneSentenceEach) {
   }
 }
 
-// Once the Piles key was used, a turn of the stock also says what was laid
-// since the piles were last heard; never before, so Space says what it
-// always did to a player who does not use it.
-TEST_F(KeysTest, AfterThePilesKeyTheStockTellsWhatWasLaidSince) {
-  const auto stock = [&] { return "Stock: " + CardName(K.Game.ShownCard(1, StockSlot)) + "."; };
+// Once the Piles key was used, a turn of the stock also says every card the
+// others laid since, in the order laid, covered since or not, and never the
+// player's own; never before, so Space stays short for a player who does not
+// use P. News that the next key came too soon after to have been heard is
+// told again.
+TEST_F(KeysTest, AfterThePilesKeyTheStockTellsEveryCardTheOthersLaid) {
   TGame& g = K.Game;
+  // Ticks that move nobody, as long as a screen reader takes to speak.
+  for (uint16_t p = 2; p <= 4; ++p) g.Players[p].IsComputer = false;
+  const auto listen = [&] {
+    K.CPUMoveTimerTimer();
+    K.CPUMoveTimerTimer();
+  };
+  const auto stock = [&] { return StockSentence(g); };
   g.AddToPile(2, 23, 2);
   Keys({TKey::Space});
   EXPECT_EQ(F.Said.back(), stock());
-  // Heard: the piles as they are; the player's own card is heard as laid.
-  Keys({TKey::Piles, TKey::Place3, TKey::Fit, TKey::Enter, TKey::Space});
-  EXPECT_EQ(F.Said.back(), stock());
-  // The computers: a one, a card on a pile, a ten closing one.
+  listen();
+  Keys({TKey::Piles, TKey::Place3, TKey::Fit, TKey::Enter});
+  listen();
+  Keys({TKey::Space});
+  EXPECT_EQ(F.Said.back(), stock()) << "its own blue 5 is no news";
+  listen();
+  // A one, a pile's card covered at once, another colour between, a ten.
   g.StartPile(3, 31);
   g.AddToPile(4, 24, 2);
-  g.AddToPile(2, 10, 1);
+  g.AddToPile(2, 25, 2);
+  g.AddToPile(3, 32, 3);
+  for (uint16_t blue = 6; blue <= 10; ++blue) g.AddToPile(2, blue, 1);
+  ASSERT_EQ(g.Piles[1], ClosedPile);
+  const std::string laid = " Laid: yellow 1, green 4, 5, yellow 2, blue 6, 7, 8, 9, 10.";
   Keys({TKey::Space});
-  EXPECT_EQ(F.Said.back(), stock() + " Laid: blue 10, green 4, yellow 1.");
+  EXPECT_EQ(F.Said.back(), stock() + laid);
+  // Pressed before a tick: said again, marked so, after the key's own
+  // words, and before what came since.
+  const std::string again = " Again, laid: yellow 1, green 4, 5, yellow 2, blue 6, 7, 8, 9, 10.";
+  Keys({TKey::Place2});
+  EXPECT_EQ(F.Said.back(), K.PlaceText(1) + "." + again);
+  g.AddToPile(3, 33, 3);
   Keys({TKey::Space});
+  EXPECT_EQ(F.Said.back(), stock() + again + " Laid: yellow 3.");
+  listen();
+  Keys({TKey::Space});
+  EXPECT_EQ(F.Said.back(), stock());
+  // P tells it all: nothing is told again after it.
+  g.AddToPile(3, 34, 3);
+  Keys({TKey::Piles, TKey::Space});
   EXPECT_EQ(F.Said.back(), stock());
   // A new game starts unheard.
   K.Command(TMenuId::StopGame);
@@ -824,6 +860,43 @@ TEST_F(KeysTest, AfterThePilesKeyTheStockTellsWhatWasLaidSince) {
   g.StartPile(2, 1);
   Keys({TKey::Space});
   EXPECT_EQ(F.Said.back(), stock());
+}
+
+// The stock's turn says its card and where the fit key would take it.
+TEST_F(KeysTest, TheStockSaysItsCardAndWhereItGoes) {
+  TGame& g = K.Game;
+  TPlayer& h = g.Players[1];
+  struct {
+    uint8_t card;
+    uint8_t piles;  // started
+    const char* said;
+  } const cases[] = {
+      {23, 2, "Green 3, pile 2."},   {5, 2, "Blue 5, pile 1."}, {29, 2, "Green 9."},
+      {21, 2, "Green 1, new pile."}, {21, 16, "Green 1."},      {NoCard, 2, "Stock empty."},
+  };
+  for (const auto& c : cases) {
+    h.Stock[h.StockPos] = c.card;
+    g.PileCount = c.piles;
+    EXPECT_EQ(StockSentence(g), c.said);
+  }
+}
+
+// The reserve's count in words that agree with it; Esc with nothing in hand
+// says so, and shows no cursor on a table that had none.
+TEST_F(KeysTest, ARightCountAndEscWithNothingInHand) {
+  TPlayer& h = K.Game.Players[1];
+  h.ReserveCount = 1;
+  h.Reserve[1] = 32;
+  EXPECT_EQ(K.PlaceText(1), "Reserve: yellow 2, 1 card");
+  h.ReserveCount = 2;
+  h.Reserve[2] = 32;
+  EXPECT_EQ(K.PlaceText(1), "Reserve: yellow 2, 2 cards");
+  Keys({TKey::Escape});
+  EXPECT_EQ(F.Said.back(), "Nothing in hand.");
+  EXPECT_FALSE(K.CursorShown());
+  EXPECT_TRUE(K.TableSurface == P.TableSurface);
+  Keys({TKey::Place3, TKey::Escape, TKey::Escape});
+  EXPECT_EQ(F.Said.back(), "Nothing in hand.");
 }
 
 // A tap's lay: the drag from the place's centre to the centre of the pile

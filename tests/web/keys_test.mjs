@@ -109,7 +109,8 @@ try {
   check(s.dragging === 0 && s.offered[2] === dealt.offered[2], 'Escape sends it home');
   check((await said()).endsWith(' back to row 1.'), `said: ${await said()}`);
   await matches('sent home');
-  check(!(await kept('Escape')), 'Escape with nothing carried stays the browser\'s');
+  check(await kept('Escape'), 'Escape with nothing carried is the table\'s');
+  check((await said()) === 'Nothing in hand.', `Escape with nothing carried: ${await said()}`);
   check(await kept('ArrowLeft') && !(await kept('x')), 'during a round the game keeps its keys and only those');
 
   // Before any card is laid, so that the human's ones are still to play.

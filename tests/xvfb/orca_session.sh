@@ -60,7 +60,27 @@ start_orca() {
   # Orca's debug log is block-buffered in a file and line-buffered on a
   # terminal: it writes to a pseudo-terminal that script(1) copies to the log
   # as it comes, so every utterance is in the log as soon as it is spoken.
-  script -qfec "orca --replace --debug-file=/dev/stdout" "$log" >/dev/null 2>&1 </dev/null &
+  # Orca refuses to start beside another Orca of the same user, which it
+  # finds with pgrep: another test's, on a bus and a display of its own. Its
+  # --replace would SIGKILL that one, so it is never used: Orca's pgrep is
+  # narrowed to this session's processes (those with its scratch folder in
+  # their environment), which Orca then finds none of but itself.
+  mkdir -p "$scratch/bin"
+  cat >"$scratch/bin/pgrep" <<'SHIM'
+#!/bin/sh
+case " $* " in
+*" -x orca "*) ;;
+*) exec /usr/bin/pgrep "$@" ;;
+esac
+for pid in $(/usr/bin/pgrep "$@"); do
+  tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "QUORVANE_ORCA_SCRATCH=$QUORVANE_ORCA_SCRATCH" &&
+    echo "$pid"
+done
+exit 0
+SHIM
+  chmod +x "$scratch/bin/pgrep"
+  export QUORVANE_ORCA_SCRATCH=$scratch
+  PATH=$scratch/bin:$PATH script -qfec "orca --debug-file=/dev/stdout" "$log" >/dev/null 2>&1 </dev/null &
   orca_pid=$!
   hear 0 "Screen reader on." 60 >/dev/null || fail "Orca did not start: $(tail -n 20 "$log")"
 }

@@ -99,8 +99,10 @@ key 3 "Row 1: $row1"  # the same place, said again
 key Return "Picked up $row1 from row 1\."
 key Down "Pile 3: ($card|empty|closed)"
 key Escape "${row1^} back to row 1\."
+key Escape "Nothing in hand\."
 key 2 "Reserve: $card, 10 cards"
-key space "Stock: ($card|empty)\."
+# The turned stock's card first, then the pile it goes on, if any.
+key space "((Blue|Red|Green|Yellow) ([1-9]|10)(, pile ([1-9]|1[0-6])|, new pile)?|Stock empty)\."
 # During a round the Game menu offers Stop Game first, its shortcut
 # Ctrl+F2 not read into its name.
 menu g "Stop Game"
