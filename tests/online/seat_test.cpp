@@ -592,13 +592,10 @@ TEST_F(OnlineSeat, ACardInHandStaysThereWhileTheTableChangesUnderIt) {
   CheckSettled();
 }
 
-// Results that wait for an absent host: a reload hears them with the names,
-// and whoever the host's part passes to is asked.
-TEST_F(OnlineSeat, ResultsWaitingForAnAbsentHostGoToTheNextHost) {
-  TPerson& ann = Sit("Ann");
-  TPerson& bob = Sit("Bob");
-  // Bob's reserve is blue 1 on top down to blue 10: laid in turn, it ends the round.
-  ScriptDeal(Rng, {{2, 1, 36},
+// Seat 2's reserve is blue 1 on top down to blue 10: laid in turn, it ends
+// the round.
+void ScriptBobsBlueReserve(TScriptRandom& rng) {
+  ScriptDeal(rng, {{2, 1, 36},
                    {2, 2, 35},
                    {2, 3, 34},
                    {2, 4, 33},
@@ -608,6 +605,14 @@ TEST_F(OnlineSeat, ResultsWaitingForAnAbsentHostGoToTheNextHost) {
                    {2, 8, 29},
                    {2, 9, 28},
                    {2, 10, 27}});
+}
+
+// Results that wait for an absent host: a reload hears them with the names,
+// and whoever the host's part passes to is asked.
+TEST_F(OnlineSeat, ResultsWaitingForAnAbsentHostGoToTheNextHost) {
+  TPerson& ann = Sit("Ann");
+  TPerson& bob = Sit("Bob");
+  ScriptBobsBlueReserve(Rng);
   ann.Session.Command(TMenuId::NewGame);
   Pump();
   Drop(ann);
@@ -644,16 +649,7 @@ TEST_F(OnlineSeat, AGuestReadingResultsSeesTheNextDealOnceTheyClose) {
   TPerson& ann = Sit("Ann");
   TPerson& bob = Sit("Bob");
   bob.Front.Later = true;
-  ScriptDeal(Rng, {{2, 1, 36},
-                   {2, 2, 35},
-                   {2, 3, 34},
-                   {2, 4, 33},
-                   {2, 5, 32},
-                   {2, 6, 31},
-                   {2, 7, 30},
-                   {2, 8, 29},
-                   {2, 9, 28},
-                   {2, 10, 27}});
+  ScriptBobsBlueReserve(Rng);
   ann.Session.Command(TMenuId::NewGame);
   Pump();
   for (int i = 0; i < 10; ++i) {
