@@ -26,9 +26,16 @@ std::string Uncovered(const TGame& game, uint16_t source) {
   const auto shown = [&](uint16_t slot) {
     return PlaceName(slot) + " " + CardName(game.ShownCard(1, slot));
   };
-  std::string text = " " + Capitalised(shown(source));
-  if (source >= Row1Slot) text += ", " + shown(ReserveSlot);
-  return text + ".";
+  // Appended piece by piece, as GCC 12 at -O2 misjudges a literal plus a
+  // string (-Wrestrict).
+  std::string text(1, ' ');
+  text += Capitalised(shown(source));
+  if (source >= Row1Slot) {
+    text += ", ";
+    text += shown(ReserveSlot);
+  }
+  text += '.';
+  return text;
 }
 
 }  // namespace

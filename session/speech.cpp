@@ -17,8 +17,16 @@ std::string Listed(const std::vector<std::pair<int, int>>& values) {
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0) text += i + 1 == values.size() ? " and " : ", ";
     const auto [value, count] = values[i];
-    text +=
-        std::to_string(value) + (count < 5 ? Times[count] : " " + std::to_string(count) + " times");
+    // Appended piece by piece: GCC 12 at -O2 misjudges a literal plus a
+    // string as an overlapping copy (-Wrestrict).
+    text += std::to_string(value);
+    if (count < 5) {
+      text += Times[count];
+    } else {
+      text += ' ';
+      text += std::to_string(count);
+      text += " times";
+    }
   }
   return text;
 }
