@@ -8,7 +8,7 @@
 
 // The one seam between the human's side of the game (TSession) and whoever
 // decides it: the rules on this machine (the session's own), or a seat at an
-// online table (online/seat.h). The hand, the keys, the menu and the clock
+// online table (seat/online_seat.h). The hand, the keys, the menu and the clock
 // call only this; they never ask which it is.
 class TDecider {
  public:

@@ -106,7 +106,7 @@ class TFrontEnd {
   // even a computer's move, is announced on its own during a round.
   virtual void Announce(const std::string& /*text*/) {}
 
-  // At an online table (online/seat.h): what beside the table changed, the
+  // At an online table (seat/online_seat.h): what beside the table changed, the
   // seat, the host, the names, the level, a full table or a refused token.
   virtual void TableChanged() {}
 };

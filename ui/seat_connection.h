@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "online/seat.h"
+#include "seat/online_seat.h"
 
 class TMainwin;
 

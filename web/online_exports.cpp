@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "online/codec.h"
-#include "online/seat.h"
+#include "seat/online_seat.h"
 #include "web/front_end.h"
 #include "web/json.h"
 #include "web/page_buffers.h"

@@ -3,7 +3,7 @@
 // through the codec, in process. After every message the server holds every
 // card once, and each session's picture is what its seat is shown, drawn
 // exactly as a full repaint of it would draw it.
-#include "online/seat.h"
+#include "seat/online_seat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "online/seat.h"
+#include "seat/online_seat.h"
 
 #include <span>
 #include <string>
