@@ -110,7 +110,11 @@
       if (i + 1 === s.hostPlace) notes.push('host');
       if (i === 0) notes.push('you');
       if (p[0] === 2) notes.push('away');
-      el('li', who + (notes.length ? ' (' + notes.join(', ') + ')' : ''), list);
+      // A name keeps its own direction: a right-to-left one never carries
+      // the notes after it into its run.
+      var li = el('li', '', list);
+      el('bdi', who, li);
+      if (notes.length) li.append(' (' + notes.join(', ') + ')');
     });
     el('p', status(s), sheet);
     buttons([['Close', close], ['Leave the table', function () { close(); O.leave(); P.friendsShown(); }]]);
