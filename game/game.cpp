@@ -5,7 +5,6 @@
 #include "game/random.h"
 
 namespace {
-constexpr uint16_t PileSlots = 16;
 constexpr uint16_t HumanPlayer = 1;
 constexpr uint16_t LastPlayer = 4;
 constexpr uint16_t ComputerPlayers = 3;

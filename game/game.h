@@ -77,7 +77,9 @@ class TGame {
   // Whether a card 1..40 may go where a drop names: a one to pile 0 (it
   // starts the next pile), any other card onto pile 1..16 whose top is card - 1.
   bool FitsOn(uint16_t card, uint16_t pile) const { return ::FitsOn(card, pile, TopOf(pile)); }
-  uint16_t TopOf(uint16_t pile) const { return 1 <= pile && pile <= 16 ? Piles[pile] : NoCard; }
+  uint16_t TopOf(uint16_t pile) const {
+    return 1 <= pile && pile <= PileSlots ? Piles[pile] : NoCard;
+  }
   // The one move: the card a player's place offers laid on the centre where
   // FitsOn allows it, taken from its place, the places it changes drawn, and
   // the round ended if that emptied the reserve. A person's drop, a

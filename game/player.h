@@ -13,6 +13,8 @@ constexpr uint16_t ClosedPile = 41;
 constexpr uint8_t CardsPerDeck = 40;
 constexpr uint8_t FullStock = 27;
 constexpr uint8_t FullReserve = 10;
+// The centre's piles, 1..PileSlots.
+constexpr uint16_t PileSlots = 16;
 // The computer players' levels, 1 the slowest.
 constexpr uint16_t Levels = 10;
 constexpr bool IsOne(uint16_t card) { return card % 10 == 1; }
@@ -25,7 +27,7 @@ constexpr bool IsTen(uint16_t card) { return card != 0 && card % 10 == 0; }
 constexpr bool FitsOn(uint16_t card, uint16_t pile, uint16_t top) {
   if (card == NoCard || card >= ClosedPile) return false;
   if (IsOne(card)) return pile == 0;
-  return 1 <= pile && pile <= 16 && top + 1 == card;
+  return 1 <= pile && pile <= PileSlots && top + 1 == card;
 }
 
 // Slot numbers: a player's five places from which a card is played.
